@@ -1,0 +1,542 @@
+#include "glwidget.h"
+
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QSaveFile>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <GL/glu.h>
+
+#include <cmath>
+#include <new>
+
+#include "objreader.h"
+#include "traceexport.h"
+
+namespace {
+
+const int kTickMs = 4;
+const float kResetZoom = 0.7f;
+
+void loadIdentity(double *m)
+{
+    for (int i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0 : 0.0;
+}
+
+double *allocTrace()
+{
+    // Allocated once at full size and left uninitialised: recording never allocates.
+    return new (std::nothrow) double[GLWidget::kTraceDoubles];
+}
+
+void emitTriangles(const kvelta::ObjMesh &mesh)
+{
+    const float *v = mesh.vertices.data();
+    const float *n = mesh.normals.data();
+    const int *t = mesh.triangles.data();
+    const std::size_t count = mesh.triangleCount();
+    glBegin(GL_TRIANGLES);
+    for (std::size_t j = 0; j < count; ++j) {
+        glNormal3fv(n + 3 * j);
+        glVertex3fv(v + 3 * t[3 * j]);
+        glVertex3fv(v + 3 * t[3 * j + 1]);
+        glVertex3fv(v + 3 * t[3 * j + 2]);
+    }
+    glEnd();
+}
+
+} // namespace
+
+GLWidget::GLWidget(const char *objectFile, QString textureFile)
+    : QGLWidget(nullptr, nullptr, Qt::WindowFlags())
+{
+    backgroundColor = QColor(Qt::black);
+    lastMouseX = lastMouseY = 0;
+    zoom = kResetZoom;
+    this->objectFile = QByteArray(objectFile ? objectFile : "");
+    this->textureFile = textureFile;
+    arrowFile = QByteArray("arrow.obj3");
+    timeStep = 0.005;
+    runState = 0;
+    frameCount = 0;
+    iterPerFrame = 1000;
+    timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, &GLWidget::rotate);
+    resetBody = resetView = 0;
+    xLines = allocTrace();
+    yLines = allocTrace();
+    zLines = allocTrace();
+    xLinesEnd = yLinesEnd = zLinesEnd = 2;
+    lineWidth = 1.0f;
+    localAngle = viewAngleX = viewAngleY = viewAngleZ = 0;
+    localAxis[0] = localAxis[1] = localAxis[2] = 0;
+    loadIdentity(bodyMatrix);
+    loadIdentity(viewMatrix);
+
+    // The main window sets these before the view is shown; until then the body rests.
+    Ix = Iy = Iz = Imin = 1;
+    kx = ky = kz = 0;
+    omegaX = omegaY = omegaZ = 0;
+    speed = 1;
+    drawEllipsoid = true;
+    drawLines = false;
+    drawX = drawY = drawZ = true;
+    faceCount = vertexCount = 0;
+    objectList = arrowList = ellipsoidList = 0;
+}
+
+GLWidget::~GLWidget()
+{
+    makeCurrent();
+    releaseGLObjects();
+    delete[] xLines;
+    delete[] yLines;
+    delete[] zLines;
+}
+
+void GLWidget::animate()
+{
+    timer->start(kTickMs);
+}
+
+void GLWidget::pause()
+{
+    if (timer->isActive()) timer->stop();
+}
+
+double GLWidget::eulerCoefficient(double a, double b, double I)
+{
+    if (!(I > 0)) return 0.0;
+    const double k = (a - b) / I;
+    return std::isfinite(k) ? k : 0.0;
+}
+
+double GLWidget::ellipsoidScale(double I) const
+{
+    // A zero moment would stretch the ellipsoid to infinity along that axis; such an axis
+    // gets the longest semi-axis instead, and the smallest positive moment stands in for Imin.
+    double m = Imin;
+    if (!(m > 0)) {
+        m = 0;
+        for (double v : {Ix, Iy, Iz})
+            if (v > 0 && (m == 0 || v < m)) m = v;
+    }
+    if (!(m > 0) || !(I > 0)) return 1.0;
+    const double s = std::sqrt(m / I);
+    return std::isfinite(s) ? s : 1.0;
+}
+
+void GLWidget::rotate()
+{
+    if (inGLSetup) return; // a warning box is open while the GL state is being built
+    makeCurrent();
+    const double dt = timeStep / iterPerFrame;
+    const double dtDeg = dt * 57.2957795;
+    for (int i = 0; i < iterPerFrame; ++i) {
+        const double dX = -kx * omegaY * omegaZ * dt;
+        const double dY = -ky * omegaX * omegaZ * dt;
+        const double dZ = -kz * omegaX * omegaY * dt;
+        const double wx = omegaX + dX, wy = omegaY + dY, wz = omegaZ + dZ;
+        const double ax = wx * dtDeg, ay = wy * dtDeg, az = wz * dtDeg;
+        // Absurd inputs (huge speed times huge omega) make explicit Euler blow up; hold the
+        // last finite state rather than let infinities or NaN into the body's orientation.
+        if (!(std::fabs(ax) + std::fabs(ay) + std::fabs(az) < 1e30)) break;
+        omegaX = wx;
+        omegaY = wy;
+        omegaZ = wz;
+        glLoadIdentity();
+        glRotated(ax, bodyMatrix[0], bodyMatrix[1], bodyMatrix[2]);
+        glRotated(ay, bodyMatrix[4], bodyMatrix[5], bodyMatrix[6]);
+        glRotated(az, bodyMatrix[8], bodyMatrix[9], bodyMatrix[10]);
+        glMultMatrixd(bodyMatrix);
+        glGetDoublev(GL_MODELVIEW_MATRIX, bodyMatrix);
+    }
+    frameCount++;
+    updateGL();
+}
+
+void GLWidget::releaseGLObjects()
+{
+    if (!glObjectsMade) return;
+    glDeleteLists(objectList, 1);
+    glDeleteLists(arrowList, 1);
+    glDeleteLists(ellipsoidList, 1);
+    if (textureId) deleteTexture(textureId);
+    textureId = 0;
+    glObjectsMade = false;
+}
+
+void GLWidget::initializeGL()
+{
+    if (inGLSetup) return;
+    inGLSetup = true;
+    // Qt 5 runs this again in the same context for an off-screen rendering and once more at the
+    // next paint: drop what the previous run made so repeated image exports leak nothing.
+    releaseGLObjects();
+
+    static const GLfloat lightPos[4] = {20.0f, 20.0f, 10.0f, 1.0f};
+    static const GLfloat ambient[4] = {0.4f, 0.4f, 0.4f, 1.0f};
+    static const GLfloat reflectance[4] = {0.3f, 0.3f, 0.3f, 1.0f};
+    static const GLfloat reflectanceA2[4] = {0.3f, 1.0f, 0.3f, 1.0f};
+
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity(); // the light is fixed to the screen
+    glEnable(GL_COLOR_MATERIAL);
+    glLightfv(GL_LIGHT0, GL_POSITION, lightPos);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_DEPTH_TEST);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+
+    if (!objectFile.isEmpty())
+        objectList = makeShape(objectFile.constData(), reflectance);
+    else
+        objectList = makeSphere(0.5f, textureFile, 16, 16);
+    arrowList = makeShape(arrowFile.constData(), reflectanceA2);
+    ellipsoidList = makeEllipsoid(0.65f, 24, 24);
+    glObjectsMade = true;
+
+    glEnable(GL_NORMALIZE);
+    // Direct calls: an off-screen rendering runs this with its own framebuffer bound,
+    // which makeCurrent() would undo.
+    applyLineWidth();
+    applyBackgroundColor();
+    inGLSetup = false;
+}
+
+void GLWidget::resizeGL(int w, int h)
+{
+    const int side = qMax(w, h);
+    glViewport((w - side) / 2, (h - side) / 2, side, side);
+}
+
+void GLWidget::paintGL()
+{
+    if (inGLSetup) return;
+    if (localAngle != 0) {
+        glLoadIdentity();
+        glRotated(localAngle, localAxis[0], localAxis[1], localAxis[2]);
+        glMultMatrixd(bodyMatrix);
+        glGetDoublev(GL_MODELVIEW_MATRIX, bodyMatrix);
+    }
+    if (resetBody == 1) {
+        loadIdentity(bodyMatrix);
+        resetBody = 0;
+    }
+    if (viewAngleX != 0 || viewAngleY != 0 || viewAngleZ != 0) {
+        glLoadIdentity();
+        if (viewAngleX != 0) glRotated(viewAngleX, 1, 0, 0);
+        if (viewAngleY != 0) glRotated(viewAngleY, 0, 1, 0);
+        if (viewAngleZ != 0) glRotated(viewAngleZ, 0, 0, 1);
+        glMultMatrixd(viewMatrix);
+        glGetDoublev(GL_MODELVIEW_MATRIX, viewMatrix);
+    }
+    if (resetView == 1) {
+        loadIdentity(viewMatrix);
+        resetView = 0;
+    }
+
+    glLoadIdentity();
+    glPushMatrix();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMultMatrixd(viewMatrix);
+    if (drawLines) {
+        if (drawX) recordTrace(xLines, xLinesEnd, 0, 1.0f, 0.3f, 0.3f);
+        if (drawY) recordTrace(yLines, yLinesEnd, 1, 0.3f, 1.0f, 0.3f);
+        if (drawZ) recordTrace(zLines, zLinesEnd, 2, 0.3f, 0.3f, 1.0f);
+    }
+    glMultMatrixd(bodyMatrix);
+    drawObject(objectList);
+    drawObject(arrowList);
+    if (drawEllipsoid) drawObject0(ellipsoidList);
+    glPopMatrix();
+}
+
+void GLWidget::recordTrace(double *buffer, int &end, int column, float r, float g, float b)
+{
+    if (!buffer) return; // the buffer could not be allocated: nothing to record or draw
+    int count;
+    if (end <= kTraceDoubles - 3) {
+        const double *axis = bodyMatrix + 4 * column;
+        buffer[end - 2] = -axis[0];
+        buffer[end - 1] = -axis[1];
+        buffer[end] = -axis[2];
+        count = (end + 1) / 3;
+        end += 3;
+    } else {
+        // Full: keep showing what was recorded, record no more.
+        count = (end - 2) / 3;
+    }
+    glColor3f(r, g, b);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    // Each point is a unit vector from the centre, so it serves as its own normal
+    // and the line is lit as if it lay on the sphere.
+    glNormalPointer(GL_DOUBLE, 0, buffer);
+    glVertexPointer(3, GL_DOUBLE, 0, buffer);
+    glDrawArrays(GL_LINE_STRIP, 0, count);
+}
+
+void GLWidget::drawObject(GLuint list)
+{
+    glPushMatrix();
+    glScalef(zoom, zoom, zoom);
+    glCallList(list);
+    glPopMatrix();
+}
+
+void GLWidget::drawObject0(GLuint list)
+{
+    glPushMatrix();
+    glScalef(float(ellipsoidScale(Ix)), float(ellipsoidScale(Iy)), float(ellipsoidScale(Iz)));
+    glCallList(list);
+    glPopMatrix();
+}
+
+// Called from the main window, where no GL context need be current; a view whose context does
+// not exist yet takes both values when initializeGL runs.
+void GLWidget::changeLineWidth()
+{
+    if (!isValid()) return;
+    makeCurrent();
+    applyLineWidth();
+}
+
+void GLWidget::changeBackgroundColor()
+{
+    if (!isValid()) return;
+    makeCurrent();
+    applyBackgroundColor();
+}
+
+void GLWidget::applyLineWidth()
+{
+    glLineWidth(lineWidth);
+}
+
+void GLWidget::applyBackgroundColor()
+{
+    glClearColor(float(backgroundColor.redF()), float(backgroundColor.greenF()),
+                 float(backgroundColor.blueF()), 1.0f);
+}
+
+GLuint GLWidget::makeShape(const char *fileName, const float *color)
+{
+    // The file is read before the list is opened: the warning below runs a nested event loop,
+    // and nothing may be recorded into an open list meanwhile.
+    kvelta::ObjMesh mesh;
+    vertexCount = 0;
+    faceCount = 0;
+    if (!kvelta::readObjFile(fileName, mesh))
+        warn(tr("Can't open ") + QString::fromUtf8(fileName));
+    vertexCount = mesh.vertexLines;
+    faceCount = mesh.faceLines;
+
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
+    glColor4fv(color);
+    emitTriangles(mesh);
+    // Only the view's own arrow path gets the triad; a body file of the same name is drawn once.
+    if (fileName == arrowFile.constData()) {
+        static const GLfloat red[4] = {1.0f, 0.3f, 0.3f, 1.0f};
+        static const GLfloat blue[4] = {0.3f, 0.3f, 1.0f, 1.0f};
+        glColor4fv(red);
+        glRotatef(-90.0f, 0.0f, 0.0f, 1.0f);
+        emitTriangles(mesh);
+        glColor4fv(blue);
+        glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+        emitTriangles(mesh);
+    }
+    glEndList();
+    return list;
+}
+
+GLuint GLWidget::makeSphere(float radius, QString imageFile, int slices, int stacks)
+{
+    // The texture is made before the list is recorded and bound inside it: same picture,
+    // and the texture object outlives the recording.
+    QImage image;
+    if (!imageFile.isEmpty()) image.load(imageFile);
+    if (textureId) deleteTexture(textureId);
+    textureId = 0;
+    if (!image.isNull())
+        textureId = bindTexture(image, GL_TEXTURE_2D, GL_RGB, QGLContext::LinearFilteringBindOption);
+
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    if (textureId) {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, textureId);
+    }
+    GLUquadric *q = gluNewQuadric();
+    gluQuadricDrawStyle(q, GLU_FILL);
+    gluQuadricNormals(q, GLU_SMOOTH);
+    gluQuadricOrientation(q, GLU_OUTSIDE);
+    gluQuadricTexture(q, GL_TRUE);
+    gluSphere(q, radius, slices, stacks);
+    gluDeleteQuadric(q);
+    glDisable(GL_TEXTURE_2D);
+    glEndList();
+    return list;
+}
+
+GLuint GLWidget::makeEllipsoid(float radius, int slices, int stacks)
+{
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glColor4f(1.0f, 1.0f, 1.0f, 0.3f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    GLUquadric *q = gluNewQuadric();
+    gluQuadricDrawStyle(q, GLU_FILL);
+    gluQuadricNormals(q, GLU_SMOOTH);
+    gluQuadricOrientation(q, GLU_OUTSIDE);
+    gluSphere(q, radius, slices, stacks);
+    gluDeleteQuadric(q);
+    glDisable(GL_CULL_FACE);
+    glShadeModel(GL_SMOOTH);
+    glEndList();
+    return list;
+}
+
+void GLWidget::freeMemoryOfDrawXLines()
+{
+    xLinesEnd = 2;
+    delete[] xLines;
+    xLines = allocTrace();
+}
+
+void GLWidget::freeMemoryOfDrawYLines()
+{
+    yLinesEnd = 2;
+    delete[] yLines;
+    yLines = allocTrace();
+}
+
+void GLWidget::freeMemoryOfDrawZLines()
+{
+    zLinesEnd = 2;
+    delete[] zLines;
+    zLines = allocTrace();
+}
+
+void GLWidget::freeMemoryOfDrawLines()
+{
+    xLinesEnd = yLinesEnd = zLinesEnd = 2;
+    delete[] xLines;
+    delete[] yLines;
+    delete[] zLines;
+    xLines = allocTrace();
+    yLines = allocTrace();
+    zLines = allocTrace();
+}
+
+void GLWidget::warn(const QString &text)
+{
+    QMessageBox::warning(nullptr, tr("Warning"), text);
+}
+
+void GLWidget::saveLineToOBJ(QString fileName)
+{
+    // Written to a temporary file and renamed at the end, so a failed export never
+    // leaves a partial file in place of the one the user asked for.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        warn(tr("Can't write to ") + fileName);
+        return;
+    }
+    const kvelta::TraceRef traces[3] = {
+        {"XLine", xLines, xLinesEnd, drawX},
+        {"YLine", yLines, yLinesEnd, drawY},
+        {"ZLine", zLines, zLinesEnd, drawZ},
+    };
+    const bool written = kvelta::writeTraceObj(traces, [&file](const char *data, std::size_t size) {
+        return file.write(data, qint64(size)) == qint64(size);
+    });
+    if (!written || !file.commit()) {
+        file.cancelWriting();
+        warn(tr("Can't write to ") + fileName);
+    }
+}
+
+// ---- input --------------------------------------------------------------
+
+void GLWidget::keyPressEvent(QKeyEvent *event)
+{
+    const double step = (event->modifiers() & Qt::ShiftModifier) ? -2.0 : 2.0;
+    auto takeAxis = [this](int column) {
+        localAxis[0] = bodyMatrix[4 * column];
+        localAxis[1] = bodyMatrix[4 * column + 1];
+        localAxis[2] = bodyMatrix[4 * column + 2];
+    };
+    switch (event->key()) {
+    case Qt::Key_Space:
+        if (timer->isActive()) {
+            timer->stop();
+            runState = 1;
+            frameCount++;
+        } else if (runState == 1) {
+            timer->start(kTickMs);
+            runState = 2;
+        } else {
+            resetBody = 1;
+            resetView = 1;
+            zoom = kResetZoom;
+        }
+        break;
+    case Qt::Key_U: takeAxis(0); localAngle = step; break;
+    case Qt::Key_V: takeAxis(1); localAngle = step; break;
+    case Qt::Key_W: takeAxis(2); localAngle = step; break;
+    case Qt::Key_X: viewAngleX = step; break;
+    case Qt::Key_Y: viewAngleY = step; break;
+    case Qt::Key_Z: viewAngleZ = step; break;
+    case Qt::Key_Left: viewAngleY = -2.0; break;
+    case Qt::Key_Right: viewAngleY = 2.0; break;
+    case Qt::Key_Up: zoom = zoom * 1.02f; break;
+    case Qt::Key_Down: zoom = zoom / 1.02f; break;
+    default: break;
+    }
+    updateGL();
+    localAngle = 0;
+    viewAngleX = viewAngleY = viewAngleZ = 0;
+}
+
+void GLWidget::mousePressEvent(QMouseEvent *event)
+{
+    setFocus(Qt::OtherFocusReason);
+    lastMouseX = event->x();
+    lastMouseY = event->y();
+}
+
+void GLWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    const int x = event->x(), y = event->y();
+    viewAngleX = double(lastMouseY - y) * 360.0 / double(height());
+    viewAngleY = double(lastMouseX - x) * 360.0 / double(width());
+    lastMouseX = x;
+    lastMouseY = y;
+    updateGL();
+    viewAngleX = viewAngleY = 0;
+}
+
+void GLWidget::wheelEvent(QWheelEvent *event)
+{
+    // Qt 5 reports the wheel as an angle delta; a vertical step is the y part.
+    const QPoint d = event->angleDelta();
+    const bool vertical = !(qAbs(d.x()) > qAbs(d.y()));
+    if (vertical) {
+        if (d.y() > 0) zoom = zoom * 1.04f;
+        else if (d.y() < 0) zoom = zoom / 1.04f;
+        updateGL();
+    }
+    event->accept();
+}

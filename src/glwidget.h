@@ -1,0 +1,104 @@
+// The 3D view and, at the same time, the owner of the simulated rigid body.
+// The main window writes the public members directly and calls updateGL().
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QGLWidget>
+#include <QString>
+
+class QTimer;
+
+class GLWidget : public QGLWidget
+{
+    Q_OBJECT
+
+public:
+    GLWidget(const char *objectFile, QString textureFile);
+    ~GLWidget() override;
+
+    // Trace capacity: 40,000,000 bytes of doubles per axis, three doubles per point.
+    static const int kTraceDoubles = 5000000;
+    static const int kTraceCapacity = 1666666;
+
+    float zoom;
+    QTimer *timer;
+    short resetBody;
+    short resetView;
+    double localAngle;
+    double viewAngleX, viewAngleY, viewAngleZ;
+    double localAxis[3];
+    double bodyMatrix[16];
+    double viewMatrix[16];
+    double Ix, Iy, Iz;
+    double Imin;
+    double kx, ky, kz;
+    double omegaX, omegaY, omegaZ;
+    double speed;
+    double timeStep;
+    bool drawEllipsoid;
+    bool drawLines;
+    bool drawX, drawY, drawZ;
+    int frameCount;
+    int runState;
+    int iterPerFrame;
+    QColor backgroundColor;
+    float lineWidth;
+    int lastMouseX, lastMouseY;
+    int faceCount, vertexCount;
+    QByteArray objectFile;
+    QString textureFile;
+    QByteArray arrowFile;
+    GLuint objectList, arrowList, ellipsoidList;
+    double *xLines, *yLines, *zLines;
+    int xLinesEnd, yLinesEnd, zLinesEnd;
+
+    void animate();
+    void pause();
+
+    void initializeGL() override;
+    void paintGL() override;
+    void resizeGL(int w, int h) override;
+
+    GLuint makeShape(const char *fileName, const float *color);
+    GLuint makeSphere(float radius, QString imageFile, int slices, int stacks);
+    GLuint makeEllipsoid(float radius, int slices, int stacks);
+    void drawObject(GLuint list);
+    void drawObject0(GLuint list);
+    void changeLineWidth();
+    void changeBackgroundColor();
+
+    void freeMemoryOfDrawLines();
+    void freeMemoryOfDrawXLines();
+    void freeMemoryOfDrawYLines();
+    void freeMemoryOfDrawZLines();
+
+    // Writes the switched-on traces as OBJ polylines; reports its own failure.
+    void saveLineToOBJ(QString fileName);
+
+    // Euler coefficient (a - b) / I; a zero (or negative) moment gives 0 so that
+    // the equations stay finite for a degenerate body.
+    static double eulerCoefficient(double a, double b, double I);
+    // Scale of the inertia ellipsoid along one axis: sqrt(Imin / I), finite for zero moments.
+    double ellipsoidScale(double I) const;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private slots:
+    void rotate();
+
+private:
+    void releaseGLObjects();
+    void applyLineWidth();
+    void applyBackgroundColor();
+    void recordTrace(double *buffer, int &end, int column, float r, float g, float b);
+    void warn(const QString &text);
+
+    GLuint textureId = 0;       // texture of the sphere, released with the lists
+    bool glObjectsMade = false; // lists of the current context exist
+    bool inGLSetup = false;     // GL state is being built (a warning may be open)
+};

@@ -1,0 +1,118 @@
+// The program's only window: the control panel, the 3D view, the presets and the file commands.
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QDir>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+class GLWidget;
+class QLabel;
+class QTimer;
+class Ui_MainWindowClass;
+namespace kvelta { struct SettingsContent; }
+
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = 0);
+    ~MainWindow() override;
+
+    void LoadValues();
+    void ReadSettings(QString path);
+    void SaveSettings();
+
+    GLWidget *glWidget;
+    Ui_MainWindowClass *ui;
+    QByteArray objectFile;
+    QString textureFile;
+    QString settingsFile;
+    QString userSettingsFile;
+    QTimer *statusTimer;
+    QLabel *messageLabel;
+    QLabel *fpsLabel;
+    QLabel *omegaXLabel, *omegaYLabel, *omegaZLabel;
+
+    // The preset table: parallel arrays of kMaxPresets slots, slots 0..lastSetting in use.
+    QStringList settingsNames;
+    double *settingsWx, *settingsWy, *settingsWz;
+    double *settingsIx, *settingsIy, *settingsIz;
+    double *settingsSpeed;
+    int *settingsIterPerFrame;
+    int lastSetting;
+
+    QString omegaXText, omegaYText, omegaZText;
+    QDir settingsDir;
+    QString homePath;
+    QColor backgroundColor;
+    float lineWidth;
+
+    // Dialogs go through these so that tests and scripted runs can answer them.
+    // Each returns what the toolkit's static dialog function would.
+    struct Dialogs {
+        virtual ~Dialogs() {}
+        virtual QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                     const QString &filter);
+        virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                     const QString &filter);
+        virtual int getInt(QWidget *parent, const QString &title, const QString &label, int value,
+                           int min, int max, int step, bool *ok);
+        virtual double getDouble(QWidget *parent, const QString &title, const QString &label,
+                                 double value, double min, double max, int decimals, bool *ok);
+        virtual QColor getColor(const QColor &initial, QWidget *parent);
+    };
+    // Takes ownership; null restores the toolkit's dialogs.
+    void setDialogs(Dialogs *dialogs);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private slots:
+    void on_actionBackground_color_triggered();
+    void on_Settings_currentIndexChanged(int index);
+    void on_zb_toggled(bool checked);
+    void on_yb_toggled(bool checked);
+    void on_xb_toggled(bool checked);
+    void on_actionLoad_settings_file_triggered();
+    void on_save_clicked();
+    void on_delete_2_clicked();
+    void statusbarFPSupdate();
+    void on_speed_valueChanged(double speed);
+    void on_WZ_valueChanged(double WZ);
+    void on_WY_valueChanged(double WY);
+    void on_WX_valueChanged(double WX);
+    void on_Iz_valueChanged(double Lz);
+    void on_Iy_valueChanged(double Ly);
+    void on_Ix_valueChanged(double Lx);
+    void on_pushButton_clicked();
+    void on_actionLoad_texture_triggered();
+    void on_actionE_xit_triggered();
+    void on_action_Info_triggered();
+    void on_actionLoad_triangulated_OBJ_triggered();
+    void on_iterPerFrame_valueChanged(double iterPerFrame);
+    void on_actionExport_as_image_triggered();
+    void on_actionExport_lines_as_OBJ_triggered();
+    void on_actionLine_width_triggered();
+    void on_Draw_toggled(bool checked);
+    void on_Ell_toggled(bool checked);
+
+private:
+    bool saveSettingsFile();
+    void applySettings(const kvelta::SettingsContent &content);
+    void emptyTable();
+    void loadSlotIntoPanel(int i);
+    void storePanelIntoSlot(int i);
+    bool appendSlot(const QString &name);
+    int findPreset(const QString &name) const;
+    void fillSelector();
+    void stopBeforeLoad();
+    void replaceView(const QString &kind, const QString &path, const char *disambiguation);
+    void setRunLook(int look);
+    void warn(const QString &text);
+
+    Dialogs *dialogs;
+};

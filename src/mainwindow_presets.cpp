@@ -1,0 +1,273 @@
+// The preset table, the settings file and the preset selector of the main window.
+#include "mainwindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include <new>
+
+#include "glwidget.h"
+#include "settingsfile.h"
+#include "ui_mainwindow.h"
+
+using kvelta::kMaxPresets;
+
+void MainWindow::emptyTable()
+{
+    delete[] settingsWx;
+    delete[] settingsWy;
+    delete[] settingsWz;
+    delete[] settingsIx;
+    delete[] settingsIy;
+    delete[] settingsIz;
+    delete[] settingsSpeed;
+    delete[] settingsIterPerFrame;
+    settingsWx = new (std::nothrow) double[kMaxPresets];
+    settingsWy = new (std::nothrow) double[kMaxPresets];
+    settingsWz = new (std::nothrow) double[kMaxPresets];
+    settingsIx = new (std::nothrow) double[kMaxPresets];
+    settingsIy = new (std::nothrow) double[kMaxPresets];
+    settingsIz = new (std::nothrow) double[kMaxPresets];
+    settingsSpeed = new (std::nothrow) double[kMaxPresets];
+    settingsIterPerFrame = new (std::nothrow) int[kMaxPresets];
+    settingsNames.clear();
+    lastSetting = -1;
+}
+
+// Appends an empty slot under the given name; refuses when the table is full.
+bool MainWindow::appendSlot(const QString &name)
+{
+    if (lastSetting + 1 >= kMaxPresets || !settingsWx || !settingsWy || !settingsWz || !settingsIx
+        || !settingsIy || !settingsIz || !settingsSpeed || !settingsIterPerFrame)
+        return false;
+    ++lastSetting;
+    settingsNames.append(name);
+    const kvelta::Preset blank;
+    settingsIx[lastSetting] = blank.ix;
+    settingsIy[lastSetting] = blank.iy;
+    settingsIz[lastSetting] = blank.iz;
+    settingsWx[lastSetting] = blank.wx;
+    settingsWy[lastSetting] = blank.wy;
+    settingsWz[lastSetting] = blank.wz;
+    settingsSpeed[lastSetting] = blank.speed;
+    settingsIterPerFrame[lastSetting] = blank.iterPerFrame;
+    return true;
+}
+
+int MainWindow::findPreset(const QString &name) const
+{
+    // When several presets share a name, the last one counts.
+    for (int i = lastSetting; i >= 0; --i)
+        if (settingsNames.at(i) == name) return i;
+    return -1;
+}
+
+void MainWindow::loadSlotIntoPanel(int i)
+{
+    // Each box rounds and clamps to its range and fires its handler only on a real change,
+    // just as if the user had typed the eight values in this order.
+    ui->Ix->setValue(settingsIx[i]);
+    ui->Iy->setValue(settingsIy[i]);
+    ui->Iz->setValue(settingsIz[i]);
+    ui->WX->setValue(settingsWx[i]);
+    ui->WY->setValue(settingsWy[i]);
+    ui->WZ->setValue(settingsWz[i]);
+    ui->speed->setValue(settingsSpeed[i]);
+    ui->iterPerFrame->setValue(double(settingsIterPerFrame[i]));
+}
+
+void MainWindow::storePanelIntoSlot(int i)
+{
+    settingsIx[i] = ui->Ix->value();
+    settingsIy[i] = ui->Iy->value();
+    settingsIz[i] = ui->Iz->value();
+    settingsWx[i] = ui->WX->value();
+    settingsWy[i] = ui->WY->value();
+    settingsWz[i] = ui->WZ->value();
+    settingsSpeed[i] = ui->speed->value();
+    settingsIterPerFrame[i] = int(ui->iterPerFrame->value());
+}
+
+void MainWindow::fillSelector()
+{
+    ui->Settings->insertItems(ui->Settings->count(), settingsNames);
+}
+
+// ---- the file ------------------------------------------------------------------
+
+namespace {
+
+bool readSettingsFile(const QString &path, kvelta::SettingsContent &content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
+    QTextStream in(&file);
+    content = kvelta::readSettings(in);
+    return true;
+}
+
+} // namespace
+
+void MainWindow::ReadSettings(QString path)
+{
+    kvelta::SettingsContent content;
+    if (!readSettingsFile(path, content)) {
+        warn(tr("Can't open ") + path);
+        return;
+    }
+    applySettings(content);
+}
+
+// Appends the presets read from a file (as many as the table holds) and takes its display settings.
+void MainWindow::applySettings(const kvelta::SettingsContent &content)
+{
+    for (const kvelta::Preset &p : content.presets) {
+        if (!appendSlot(p.name)) break;
+        settingsIx[lastSetting] = p.ix;
+        settingsIy[lastSetting] = p.iy;
+        settingsIz[lastSetting] = p.iz;
+        settingsWx[lastSetting] = p.wx;
+        settingsWy[lastSetting] = p.wy;
+        settingsWz[lastSetting] = p.wz;
+        settingsSpeed[lastSetting] = p.speed;
+        settingsIterPerFrame[lastSetting] = p.iterPerFrame;
+    }
+    backgroundColor = content.color;
+    lineWidth = content.lineWidth;
+}
+
+void MainWindow::SaveSettings()
+{
+    saveSettingsFile();
+}
+
+bool MainWindow::saveSettingsFile()
+{
+    if (!settingsDir.exists(QStringLiteral(".kvelta"))) settingsDir.mkpath(QStringLiteral(".kvelta"));
+    if (settingsFile != userSettingsFile) settingsFile = userSettingsFile;
+
+    QList<kvelta::Preset> presets;
+    for (int i = 0; i <= lastSetting; ++i) {
+        kvelta::Preset p;
+        p.name = settingsNames.at(i);
+        p.ix = settingsIx[i];
+        p.iy = settingsIy[i];
+        p.iz = settingsIz[i];
+        p.wx = settingsWx[i];
+        p.wy = settingsWy[i];
+        p.wz = settingsWz[i];
+        p.speed = settingsSpeed[i];
+        p.iterPerFrame = settingsIterPerFrame[i];
+        presets.append(p);
+    }
+
+    // The new file replaces the old one only once it is completely written: a full disk or a
+    // crash during the save leaves the previous presets whole. A file the user made read-only
+    // is left alone.
+    const QFileInfo existing(settingsFile);
+    QSaveFile file(settingsFile);
+    bool ok = !(existing.exists() && !existing.isWritable()) && file.open(QIODevice::WriteOnly);
+    if (ok) {
+        QTextStream out(&file);
+        kvelta::writeSettings(out, glWidget->backgroundColor, lineWidth, presets);
+        out.flush();
+        ok = out.status() == QTextStream::Ok && file.commit();
+    }
+    if (!ok) {
+        file.cancelWriting();
+        warn(tr("Can't write settings to ") + settingsFile);
+    }
+    return ok;
+}
+
+// ---- the selector ----------------------------------------------------------------
+
+void MainWindow::on_Settings_currentIndexChanged(int index)
+{
+    if (index < 0) return;
+    if (index <= lastSetting) {
+        loadSlotIntoPanel(index);
+        return;
+    }
+    // The selector appended a name typed by the user: it becomes a preset with the panel's values.
+    if (!appendSlot(ui->Settings->currentText())) {
+        const QSignalBlocker block(ui->Settings);
+        ui->Settings->removeItem(index);
+        ui->Settings->setCurrentIndex(lastSetting);
+        warn(tr("The preset table is full (500 presets). Delete a preset before adding another."));
+        return;
+    }
+    storePanelIntoSlot(lastSetting);
+    SaveSettings();
+}
+
+void MainWindow::on_save_clicked()
+{
+    const QString name = ui->Settings->currentText();
+    const int i = findPreset(name);
+    if (i >= 0) {
+        storePanelIntoSlot(i);
+    } else {
+        if (!appendSlot(name)) {
+            warn(tr("The preset table is full (500 presets). Delete a preset before adding another."));
+            return;
+        }
+        storePanelIntoSlot(lastSetting);
+        ui->Settings->addItem(name);
+    }
+    SaveSettings();
+}
+
+void MainWindow::on_delete_2_clicked()
+{
+    const int current = ui->Settings->currentIndex();
+    const QString name = ui->Settings->currentText();
+    if (lastSetting < 0) return;
+    const int i = findPreset(name);
+    if (i < 0) return;
+
+    settingsNames[i] = QString();
+    if (!saveSettingsFile()) {
+        // Nothing was written, so the preset is not gone: keep it rather than rebuild
+        // the list from a file that may not even exist yet.
+        settingsNames[i] = name;
+        return;
+    }
+    emptyTable();
+    ReadSettings(settingsFile);
+    ui->Settings->clear();
+    fillSelector();
+    if (current > 0) ui->Settings->setCurrentIndex(current - 1);
+}
+
+void MainWindow::on_actionLoad_settings_file_triggered()
+{
+    const QString path = dialogs->openFileName(this, tr("Open settings file"), QDir::currentPath(),
+                                               tr("Settings *.ini (*.ini);;All files (*.*)"));
+    if (path.isEmpty()) return;
+
+    // Read first: a file that cannot be read must not cost the user the presets they have.
+    kvelta::SettingsContent content;
+    if (!readSettingsFile(path, content)) {
+        warn(tr("Can't open ") + path);
+        return;
+    }
+    emptyTable();
+    ui->Settings->clear();
+    applySettings(content);
+    fillSelector();
+
+    glWidget->backgroundColor = backgroundColor;
+    glWidget->changeBackgroundColor();
+    glWidget->lineWidth = lineWidth;
+    glWidget->changeLineWidth();
+    glWidget->updateGL();
+
+    messageLabel->setText(QLatin1String("<small>") + tr("settings ") + path + tr(" loaded", "settings")
+                          + QLatin1String("</small>"));
+    SaveSettings();
+}

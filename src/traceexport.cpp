@@ -1,0 +1,105 @@
+#include "traceexport.h"
+
+#include <charconv>
+#include <cstring>
+#include <vector>
+
+namespace kvelta {
+
+namespace {
+
+// Collects output in a fixed block and hands it to the sink when it fills up.
+class BlockWriter {
+public:
+    explicit BlockWriter(const TraceSink &sink) : sink_(sink), buf_(kBlock) {}
+
+    // Room for at least one full line.
+    char *reserve()
+    {
+        if (kBlock - used_ < kMaxLine) flush();
+        return buf_.data() + used_;
+    }
+    void commit(char *end) { used_ = std::size_t(end - buf_.data()); }
+    bool flush()
+    {
+        if (used_ && ok_) ok_ = sink_(buf_.data(), used_);
+        used_ = 0;
+        return ok_;
+    }
+    bool ok() const { return ok_; }
+
+private:
+    static const std::size_t kBlock = 1 << 20;
+    static const std::size_t kMaxLine = 1200; // a "v" line of three huge doubles fits
+    const TraceSink &sink_;
+    std::vector<char> buf_;
+    std::size_t used_ = 0;
+    bool ok_ = true;
+};
+
+char *putText(char *p, const char *s)
+{
+    const std::size_t n = std::strlen(s);
+    std::memcpy(p, s, n);
+    return p + n;
+}
+
+// Same bytes as printf("%.6f"): std::to_chars rounds the exact binary value correctly
+// and ignores the locale.
+char *putFixed6(char *p, double v)
+{
+    return std::to_chars(p, p + 400, v, std::chars_format::fixed, 6).ptr;
+}
+
+char *putInt(char *p, long long v)
+{
+    return std::to_chars(p, p + 24, v).ptr;
+}
+
+} // namespace
+
+bool writeTraceObj(const TraceRef (&traces)[3], const TraceSink &sink)
+{
+    BlockWriter out(sink);
+    char *p = out.reserve();
+    out.commit(putText(p, "#kvelta export:\n"));
+    long long offset = 0;
+    for (const TraceRef &t : traces) {
+        if (!t.on) continue;
+        p = out.reserve();
+        p = putText(p, "o ");
+        p = putText(p, t.name);
+        *p++ = '\n';
+        out.commit(p);
+        const long long n = (t.points && t.end > 2) ? (t.end - 2) / 3 : 0;
+        for (long long k = 0; k < n; ++k) {
+            const double *pt = t.points + 3 * k;
+            p = out.reserve();
+            *p++ = 'v';
+            *p++ = ' ';
+            p = putFixed6(p, pt[0]);
+            *p++ = ' ';
+            p = putFixed6(p, pt[1]);
+            *p++ = ' ';
+            p = putFixed6(p, pt[2]);
+            *p++ = '\n';
+            out.commit(p);
+            if (!out.ok()) return false;
+        }
+        for (long long i = 1; i < n; ++i) {
+            p = out.reserve();
+            *p++ = 'f';
+            *p++ = ' ';
+            p = putInt(p, offset + i);
+            *p++ = ' ';
+            p = putInt(p, offset + i + 1);
+            *p++ = '\n';
+            out.commit(p);
+            if (!out.ok()) return false;
+        }
+        offset += n;
+    }
+    return out.flush();
+}
+
+} // namespace kvelta

@@ -1,0 +1,84 @@
+// Small helpers shared by the tests: temporary home and working folders,
+// and a catcher that answers modal message boxes the way a user would.
+#pragma once
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QAbstractButton>
+
+namespace testutil {
+
+// Polls for modal boxes every 50 ms, records their window title and text, and closes them.
+// A single zero-delay timer is not enough: boxes may appear several event-loop turns later.
+class ModalCatcher : public QObject {
+public:
+    explicit ModalCatcher(int intervalMs = 50) {
+        timer.setInterval(intervalMs);
+        QObject::connect(&timer, &QTimer::timeout, [this] { poll(); });
+        timer.start();
+    }
+    struct Box { QString title; QString text; };
+    QList<Box> boxes;
+
+    void poll() {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w) return;
+        Box b;
+        b.title = w->windowTitle();
+        if (auto *mb = qobject_cast<QMessageBox *>(w)) b.text = mb->text();
+        boxes.append(b);
+        if (auto *mb = qobject_cast<QMessageBox *>(w)) {
+            if (QAbstractButton *ok = mb->button(QMessageBox::Ok)) { ok->click(); return; }
+            mb->done(0);
+            return;
+        }
+        w->close();
+    }
+    QStringList texts() const {
+        QStringList l;
+        for (const Box &b : boxes) l << b.text;
+        return l;
+    }
+private:
+    QTimer timer;
+};
+
+// Runs the event loop until pred() holds or the timeout passes.
+template <typename Pred>
+bool waitFor(Pred pred, int timeoutMs = 5000) {
+    QElapsedTimer t; t.start();
+    while (!pred()) {
+        if (t.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+inline bool copyFile(const QString &from, const QString &to) {
+    QFile::remove(to);
+    return QFile::copy(from, to);
+}
+
+inline QByteArray readAll(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+    return f.readAll();
+}
+
+inline bool writeAll(const QString &path, const QByteArray &data) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return f.write(data) == data.size();
+}
+
+} // namespace testutil
