@@ -1,0 +1,173 @@
+#include "settingsfile.h"
+
+#include <QStringList>
+#include <QTextStream>
+
+#include <cmath>
+#include <limits>
+
+namespace kvelta {
+
+namespace {
+
+// Turns per second to radians per second; the short decimal is what older files were written against.
+constexpr double kTurnsToRad = 6.283185307;
+
+// Truncates toward zero and keeps the result inside int, so that a silly value cannot overflow.
+int truncateToInt(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (v <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(v);
+}
+
+// The text between the first and the second "=" (the whole rest when there is only one).
+QString valueField(const QString &line)
+{
+    const QStringList pieces = line.split(QLatin1Char('='), Qt::KeepEmptyParts);
+    return pieces.size() > 1 ? pieces.at(1) : QString();
+}
+
+} // namespace
+
+QString formatNumber(double v)
+{
+    // Qt's own printf always uses the C conventions, unlike snprintf after setlocale(LC_ALL, "").
+    return QString::asprintf("%g", v);
+}
+
+SettingsContent readSettings(QTextStream &in)
+{
+    SettingsContent c;
+    bool colorSeen = false;
+    bool lineWidthSeen = false;
+    // Once the table is full, further sections are dropped together with their keys.
+    bool sectionIgnored = false;
+
+    QString line;
+    while (in.readLineInto(&line)) {
+        const int hash = line.indexOf(QLatin1Char('#'));
+        if (hash >= 0)
+            line.truncate(hash);
+        line = line.trimmed();
+        if (line.isEmpty())
+            continue;
+
+        if (line.startsWith(QLatin1Char('['))) {
+            if (c.presets.size() >= kMaxPresets) {
+                sectionIgnored = true;
+                continue;
+            }
+            Preset p;
+            // The last character is dropped whatever it is, so "[abc" names "ab".
+            p.name = line.size() >= 2 ? line.mid(1, line.size() - 2) : QString();
+            c.presets.append(p);
+            continue;
+        }
+
+        // Without "=" there is no value to read, not even for the display lines.
+        if (!line.contains(QLatin1Char('=')))
+            continue;
+
+        if (!colorSeen && line.startsWith(QLatin1String("Color"))) {
+            c.color.setNamedColor(QLatin1Char('#') + valueField(line));
+            c.hasColor = true;
+            colorSeen = true;
+        }
+        if (!lineWidthSeen && line.startsWith(QLatin1String("Line"))) {
+            c.lineWidth = valueField(line).toFloat();
+            c.hasLineWidth = true;
+            lineWidthSeen = true;
+        }
+
+        // Keys before the first header have no preset to go to.
+        if (c.presets.isEmpty() || sectionIgnored)
+            continue;
+
+        const QStringList pieces = line.split(QLatin1Char('='), Qt::KeepEmptyParts);
+        const QString &key = pieces.at(0);
+        const double v = pieces.at(1).toDouble();
+        Preset &p = c.presets.last();
+        if (key == QLatin1String("I1") || key == QLatin1String("Ix"))
+            p.ix = v;
+        else if (key == QLatin1String("I2") || key == QLatin1String("Iy"))
+            p.iy = v;
+        else if (key == QLatin1String("I3") || key == QLatin1String("Iz"))
+            p.iz = v;
+        else if (key == QLatin1String("wx"))
+            p.wx = v * kTurnsToRad;
+        else if (key == QLatin1String("wy"))
+            p.wy = v * kTurnsToRad;
+        else if (key == QLatin1String("wz"))
+            p.wz = v * kTurnsToRad;
+        else if (key == QLatin1String("Wx"))
+            p.wx = v;
+        else if (key == QLatin1String("Wy"))
+            p.wy = v;
+        else if (key == QLatin1String("Wz"))
+            p.wz = v;
+        else if (key == QLatin1String("Speed"))
+            p.speed = v;
+        else if (key == QLatin1String("iterPerFrame")) {
+            p.iterPerFrame = truncateToInt(v);
+            ++c.iterPerFrameLines;
+        }
+    }
+
+    // Files from before "iterPerFrame" existed, or only partly updated ones, run with the
+    // default sub-step count everywhere. Lines are counted, not presets.
+    if (!c.presets.isEmpty() && c.iterPerFrameLines < c.presets.size()) {
+        for (Preset &p : c.presets)
+            p.iterPerFrame = 1000;
+    }
+    if (!colorSeen)
+        c.color = QColor(Qt::black);
+    if (!lineWidthSeen)
+        c.lineWidth = 1.0f;
+    return c;
+}
+
+SettingsContent readSettingsText(const QString &text)
+{
+    QString copy = text;
+    QTextStream in(&copy, QIODevice::ReadOnly);
+    return readSettings(in);
+}
+
+QString settingsText(const QColor &color, float lineWidth, const QList<Preset> &presets)
+{
+    // An invalid colour has no components; it is stored as black.
+    const QString rgb = color.isValid() ? color.name(QColor::HexRgb).mid(1) : QStringLiteral("000000");
+
+    QString s;
+    s += QLatin1String("Color=") + rgb + QLatin1Char('\n');
+    s += QLatin1String("LineWidth=") + formatNumber(double(lineWidth)) + QLatin1Char('\n');
+    s += QLatin1Char('\n');
+    for (const Preset &p : presets) {
+        // An empty name marks a slot that is not kept.
+        if (p.name.isEmpty())
+            continue;
+        s += QLatin1Char('[') + p.name + QLatin1String("]\n");
+        s += QLatin1String("Ix=") + formatNumber(p.ix) + QLatin1Char('\n');
+        s += QLatin1String("Iy=") + formatNumber(p.iy) + QLatin1Char('\n');
+        s += QLatin1String("Iz=") + formatNumber(p.iz) + QLatin1Char('\n');
+        s += QLatin1String("Wx=") + formatNumber(p.wx) + QLatin1Char('\n');
+        s += QLatin1String("Wy=") + formatNumber(p.wy) + QLatin1Char('\n');
+        s += QLatin1String("Wz=") + formatNumber(p.wz) + QLatin1Char('\n');
+        s += QLatin1String("Speed=") + formatNumber(p.speed) + QLatin1Char('\n');
+        s += QLatin1String("iterPerFrame=") + QString::number(p.iterPerFrame) + QLatin1Char('\n');
+        s += QLatin1Char('\n');
+    }
+    return s;
+}
+
+void writeSettings(QTextStream &out, const QColor &color, float lineWidth, const QList<Preset> &presets)
+{
+    out << settingsText(color, lineWidth, presets);
+}
+
+} // namespace kvelta

@@ -1,0 +1,44 @@
+// The presets file: a small line-oriented text format, read and written without any widgets.
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+class QTextStream;
+
+namespace kvelta {
+
+// Presets the table can hold; sections past this are ignored on reading.
+constexpr int kMaxPresets = 500;
+
+struct Preset {
+    QString name;
+    double ix = 1, iy = 1, iz = 1;   // principal moments of inertia
+    double wx = 0, wy = 0, wz = 0;   // body-frame angular velocity, rad/s
+    double speed = 1;
+    int iterPerFrame = 1000;
+};
+
+struct SettingsContent {
+    QColor color = QColor(Qt::black); // black when the file has no colour line; may be invalid
+    float lineWidth = 1.0f;    // 1 when the file has no line-width line
+    bool hasColor = false;
+    bool hasLineWidth = false;
+    QList<Preset> presets;     // at most kMaxPresets
+    int iterPerFrameLines = 0; // "iterPerFrame" lines that belong to the kept presets
+};
+
+// Reads the whole stream. Never fails: unknown lines are skipped. When fewer
+// "iterPerFrame" lines were read than presets, every preset gets 1000 sub-steps.
+SettingsContent readSettings(QTextStream &in);
+SettingsContent readSettingsText(const QString &text);
+
+// Writes the display lines and every preset with a non-empty name.
+void writeSettings(QTextStream &out, const QColor &color, float lineWidth, const QList<Preset> &presets);
+QString settingsText(const QColor &color, float lineWidth, const QList<Preset> &presets);
+
+// "%g" with six significant digits and "." whatever the locale (1e+06 for one million).
+QString formatNumber(double v);
+
+} // namespace kvelta
