@@ -1,0 +1,354 @@
+// Keys, mouse and wheel on a real, shown view, and the axis traces that its paints record.
+#include <QtTest>
+
+#include "glmath.h"
+#include "glwidget.h"
+#include "testutil.h"
+
+using glmath::Mat;
+
+class TestNavigation : public QObject
+{
+    Q_OBJECT
+
+private:
+    GLWidget *view = nullptr;
+    const Mat startBody = glmath::rotation(30, 1, 2, 3);
+    const Mat startView = glmath::rotation(-20, 0, 1, 1);
+
+    void resetState()
+    {
+        view->pause();
+        view->runState = 0;
+        view->zoom = 0.7f;
+        glmath::toArray(startBody, view->bodyMatrix);
+        glmath::toArray(startView, view->viewMatrix);
+        view->drawLines = false;
+        view->freeMemoryOfDrawLines();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(QDir::setCurrent(QStringLiteral(KVELTA_DATA_DIR)));
+        view = new GLWidget("cylinder.obj", QString());
+        view->resize(400, 300);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        // Xvfb runs no window manager: activate the window as a click on its frame would.
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view));
+        // Keys reach the view only once it has the focus, which a click gives it.
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        QTRY_VERIFY(view->hasFocus());
+    }
+    void cleanupTestCase() { delete view; }
+    void init() { resetState(); }
+
+    void keys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<char>("target");   // 'v' view turned, 'b' body turned, 'z' zoom, '-' nothing
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<int>("axis");      // screen axis for the view, body column for the body
+        QTest::addColumn<double>("zoomFactor");
+
+        QTest::newRow("X") << int(Qt::Key_X) << 0 << 'v' << 2.0 << 0 << 1.0;
+        QTest::newRow("Shift+X") << int(Qt::Key_X) << int(Qt::ShiftModifier) << 'v' << -2.0 << 0 << 1.0;
+        QTest::newRow("Y") << int(Qt::Key_Y) << 0 << 'v' << 2.0 << 1 << 1.0;
+        QTest::newRow("Shift+Y") << int(Qt::Key_Y) << int(Qt::ShiftModifier) << 'v' << -2.0 << 1 << 1.0;
+        QTest::newRow("Z") << int(Qt::Key_Z) << 0 << 'v' << 2.0 << 2 << 1.0;
+        QTest::newRow("Shift+Z") << int(Qt::Key_Z) << int(Qt::ShiftModifier) << 'v' << -2.0 << 2 << 1.0;
+        QTest::newRow("Left") << int(Qt::Key_Left) << 0 << 'v' << -2.0 << 1 << 1.0;
+        QTest::newRow("Shift+Left") << int(Qt::Key_Left) << int(Qt::ShiftModifier) << 'v' << -2.0 << 1 << 1.0;
+        QTest::newRow("Right") << int(Qt::Key_Right) << 0 << 'v' << 2.0 << 1 << 1.0;
+        QTest::newRow("U") << int(Qt::Key_U) << 0 << 'b' << 2.0 << 0 << 1.0;
+        QTest::newRow("Shift+U") << int(Qt::Key_U) << int(Qt::ShiftModifier) << 'b' << -2.0 << 0 << 1.0;
+        QTest::newRow("V") << int(Qt::Key_V) << 0 << 'b' << 2.0 << 1 << 1.0;
+        QTest::newRow("Shift+W") << int(Qt::Key_W) << int(Qt::ShiftModifier) << 'b' << -2.0 << 2 << 1.0;
+        QTest::newRow("Up") << int(Qt::Key_Up) << 0 << 'z' << 0.0 << 0 << 1.02;
+        QTest::newRow("Down") << int(Qt::Key_Down) << 0 << 'z' << 0.0 << 0 << 1 / 1.02;
+        QTest::newRow("digit") << int(Qt::Key_5) << 0 << '-' << 0.0 << 0 << 1.0;
+    }
+
+    void keys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(char, target);
+        QFETCH(double, angle);
+        QFETCH(int, axis);
+        QFETCH(double, zoomFactor);
+
+        Mat expectBody = startBody, expectView = startView;
+        if (target == 'v') {
+            const double a[3] = {axis == 0 ? 1.0 : 0.0, axis == 1 ? 1.0 : 0.0, axis == 2 ? 1.0 : 0.0};
+            expectView = glmath::mul(glmath::rotation(angle, a[0], a[1], a[2]), startView);
+        } else if (target == 'b') {
+            // About the body's own axis: the column of the body matrix, whatever the view.
+            const double *c = &startBody[4 * axis];
+            expectBody = glmath::mul(glmath::rotation(angle, c[0], c[1], c[2]), startBody);
+        }
+        QTest::keyClick(view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+        QVERIFY2(glmath::maxDiff(expectView, view->viewMatrix) < 1e-6, "view matrix");
+        QVERIFY2(glmath::maxDiff(expectBody, view->bodyMatrix) < 1e-6, "body matrix");
+        QCOMPARE(view->zoom, float(0.7f * zoomFactor));
+        // The pending turns live only for the one repaint.
+        QCOMPARE(view->localAngle, 0.0);
+        QCOMPARE(view->viewAngleX, 0.0);
+        QCOMPARE(view->viewAngleY, 0.0);
+        QCOMPARE(view->viewAngleZ, 0.0);
+    }
+
+    void zoomKeysAreReversible()
+    {
+        float expected = view->zoom;
+        for (int i = 0; i < 50; ++i) {
+            QTest::keyClick(view, Qt::Key_Up);
+            expected = expected * 1.02f;
+        }
+        QCOMPARE(view->zoom, expected);
+        for (int i = 0; i < 50; ++i) QTest::keyClick(view, Qt::Key_Down);
+        QVERIFY(qAbs(view->zoom - 0.7f) < 1e-5f);
+    }
+
+    void spaceBar()
+    {
+        // Running: pause where it is.
+        view->animate();
+        const int frames = view->frameCount;
+        QTest::keyClick(view, Qt::Key_Space);
+        QVERIFY(!view->timer->isActive());
+        QCOMPARE(view->runState, 1);
+        QCOMPARE(view->frameCount, frames + 1);
+        const Mat paused = glmath::fromArray(view->bodyMatrix);
+
+        // Paused: resume from the same state, 4 ms ticks.
+        QTest::keyClick(view, Qt::Key_Space);
+        QVERIFY(view->timer->isActive());
+        QCOMPARE(view->timer->interval(), 4);
+        QCOMPARE(view->runState, 2);
+        QCOMPARE(glmath::maxDiff(paused, view->bodyMatrix), 0.0);
+
+        // Stopped by the main window (runState 0): reset body, view and zoom, stay stopped.
+        view->pause();
+        view->runState = 0;
+        view->zoom = 2.5f;
+        view->omegaY = 0.5;
+        QTest::keyClick(view, Qt::Key_Space);
+        QVERIFY(!view->timer->isActive());
+        QCOMPARE(glmath::maxDiff(glmath::identity(), view->bodyMatrix), 0.0);
+        QCOMPARE(glmath::maxDiff(glmath::identity(), view->viewMatrix), 0.0);
+        QCOMPARE(view->zoom, 0.7f);
+        QCOMPARE(view->omegaY, 0.5); // the motion itself is kept
+
+        // Stopped after a space-bar resume (runState 2) resets too.
+        glmath::toArray(startBody, view->bodyMatrix);
+        view->runState = 2;
+        QTest::keyClick(view, Qt::Key_Space);
+        QCOMPARE(glmath::maxDiff(glmath::identity(), view->bodyMatrix), 0.0);
+    }
+
+    void mouseDrag()
+    {
+        // Half the width to the left: +180 degrees about the screen's Y axis.
+        const int w = view->width(), h = view->height();
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(w * 3 / 4, h / 2));
+        QMouseEvent move(QEvent::MouseMove, QPointF(w / 4, h / 2), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(w / 4, h / 2));
+        const Mat expected = glmath::mul(glmath::rotation(360.0 * (w * 3 / 4 - w / 4) / w, 0, 1, 0), startView);
+        QVERIFY(glmath::maxDiff(expected, view->viewMatrix) < 1e-6);
+        QCOMPARE(view->lastMouseX, w / 4);
+
+        // Upwards over a quarter of the height: a positive turn about X.
+        glmath::toArray(startView, view->viewMatrix);
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(w / 2, h / 2));
+        QMouseEvent up(QEvent::MouseMove, QPointF(w / 2, h / 2 - h / 4), Qt::NoButton, Qt::LeftButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(view, &up);
+        const Mat expectedUp = glmath::mul(glmath::rotation(360.0 * (h / 4) / h, 1, 0, 0), startView);
+        QVERIFY(glmath::maxDiff(expectedUp, view->viewMatrix) < 1e-6);
+    }
+
+    void pressWithoutMoveDoesNothing()
+    {
+        view->drawLines = true;
+        view->drawX = view->drawY = view->drawZ = true;
+        const int end = view->xLinesEnd;
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(50, 60));
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(50, 60));
+        QCOMPARE(glmath::maxDiff(startView, view->viewMatrix), 0.0);
+        QCOMPARE(view->xLinesEnd, end); // no repaint, no trace point
+        QCOMPARE(view->lastMouseX, 50);
+        QCOMPARE(view->lastMouseY, 60);
+    }
+
+    void wheel()
+    {
+        const QPoint at(100, 100);
+        QWheelEvent up(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &up);
+        QCOMPARE(view->zoom, 0.7f * 1.04f);
+        QVERIFY(up.isAccepted());
+        QWheelEvent down(at, view->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &down);
+        QVERIFY(qAbs(view->zoom - 0.7f) < 1e-6f);
+
+        // A horizontal wheel neither zooms nor repaints.
+        view->drawLines = true;
+        const int end = view->xLinesEnd;
+        const float zoom = view->zoom;
+        QWheelEvent side(at, view->mapToGlobal(at), QPoint(), QPoint(120, 0), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &side);
+        QCOMPARE(view->zoom, zoom);
+        QCOMPARE(view->xLinesEnd, end);
+    }
+
+    void tracesStartAtTheNegatedAxes()
+    {
+        glmath::toArray(glmath::identity(), view->bodyMatrix);
+        glmath::toArray(glmath::identity(), view->viewMatrix);
+        view->drawLines = true;
+        view->drawX = view->drawY = view->drawZ = true;
+        view->updateGL();
+        QCOMPARE(view->xLinesEnd, 5);
+        QCOMPARE(view->yLinesEnd, 5);
+        QCOMPARE(view->zLinesEnd, 5);
+        const double x[3] = {view->xLines[0], view->xLines[1], view->xLines[2]};
+        const double y[3] = {view->yLines[0], view->yLines[1], view->yLines[2]};
+        const double z[3] = {view->zLines[0], view->zLines[1], view->zLines[2]};
+        QCOMPARE(x[0], -1.0); QCOMPARE(x[1] + 0.0, 0.0); QCOMPARE(x[2] + 0.0, 0.0);
+        QCOMPARE(y[0] + 0.0, 0.0); QCOMPARE(y[1], -1.0); QCOMPARE(y[2] + 0.0, 0.0);
+        QCOMPARE(z[0] + 0.0, 0.0); QCOMPARE(z[1] + 0.0, 0.0); QCOMPARE(z[2], -1.0);
+    }
+
+    void onlySwitchedOnTracesGrow()
+    {
+        view->drawLines = true;
+        view->drawX = false;
+        view->drawY = true;
+        view->drawZ = false;
+        view->updateGL();
+        view->updateGL();
+        QCOMPARE(view->xLinesEnd, 2);
+        QCOMPARE(view->yLinesEnd, 8);
+        QCOMPARE(view->zLinesEnd, 2);
+
+        // "Draw lines" off: nothing grows, whatever the axis switches say.
+        view->drawLines = false;
+        view->drawX = view->drawY = view->drawZ = true;
+        view->updateGL();
+        QCOMPARE(view->yLinesEnd, 8);
+        QCOMPARE(view->xLinesEnd, 2);
+
+        // Clearing one trace leaves the others as they were.
+        view->drawLines = true;
+        view->updateGL();
+        view->freeMemoryOfDrawXLines();
+        QCOMPARE(view->xLinesEnd, 2);
+        QCOMPARE(view->yLinesEnd, 11);
+        QCOMPARE(view->zLinesEnd, 5);
+        QVERIFY(view->xLines != nullptr);
+
+        // An ignored key still repaints, and a repaint records a point even when stopped.
+        QTest::keyClick(view, Qt::Key_5);
+        QCOMPARE(view->xLinesEnd, 5);
+        QCOMPARE(view->yLinesEnd, 14);
+    }
+
+    void fullTraceStopsRecording()
+    {
+        view->drawLines = true;
+        view->drawX = true;
+        view->drawY = view->drawZ = false;
+        // Two slots left before the capacity of 1,666,666 points.
+        view->xLinesEnd = 2 + 3 * (GLWidget::kTraceCapacity - 2);
+        for (int i = 0; i < 5; ++i) view->updateGL();
+        QCOMPARE(view->xLinesEnd, 2 + 3 * GLWidget::kTraceCapacity);
+        QCOMPARE(view->xLinesEnd, 5000000);
+        // The last slot holds the newest point; the view goes on painting.
+        QCOMPARE(view->xLines[4999995], -view->bodyMatrix[0]);
+        view->updateGL();
+        QCOMPARE(view->xLinesEnd, 5000000);
+    }
+
+    void traceIsDrawnInItsColour()
+    {
+        // Only the X trace, nothing else: a thin body, no ellipsoid, a known orientation.
+        view->zoom = 0.001f;
+        view->drawEllipsoid = false;
+        view->backgroundColor = Qt::black;
+        view->changeBackgroundColor();
+        view->lineWidth = 5;
+        view->changeLineWidth();
+        view->drawLines = true;
+        view->drawX = true;
+        view->drawY = view->drawZ = false;
+        glmath::toArray(glmath::identity(), view->viewMatrix);
+        glmath::toArray(glmath::rotation(60, 0, 1, 0), view->bodyMatrix);
+        view->updateGL();
+        glmath::toArray(glmath::rotation(120, 0, 1, 0), view->bodyMatrix);
+        view->updateGL();
+        const QImage frame = view->grabFrameBuffer();
+        int reddish = 0, other = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) {
+                const QColor c = frame.pixelColor(x, y);
+                if (c.red() > 60 && c.red() > c.green() + 30 && c.red() > c.blue() + 30) ++reddish;
+                else if (c.green() > 60 || c.blue() > 60) ++other;
+            }
+        QVERIFY2(reddish > 50, qPrintable(QString::number(reddish)));
+        QCOMPARE(other, 0);
+        view->drawEllipsoid = true;
+        view->lineWidth = 1;
+        view->changeLineWidth();
+    }
+
+    void saveWarnsOnUnwritablePath()
+    {
+        view->drawLines = true;
+        view->drawX = view->drawY = view->drawZ = true;
+        view->updateGL();
+        const int ends[3] = {view->xLinesEnd, view->yLinesEnd, view->zLinesEnd};
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/missing/traces.obj");
+        testutil::ModalCatcher catcher;
+        view->saveLineToOBJ(path);
+        QCOMPARE(catcher.texts(), QStringList{QStringLiteral("Can't write to ") + path});
+        QCOMPARE(catcher.boxes.first().title, QStringLiteral("Warning"));
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(view->xLinesEnd, ends[0]);
+        QCOMPARE(view->yLinesEnd, ends[1]);
+        QCOMPARE(view->zLinesEnd, ends[2]);
+    }
+
+    void saveReplacesAnEarlierExport()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("traces.obj"));
+        view->drawLines = true;
+        view->drawX = true;
+        view->drawY = view->drawZ = false;
+        view->updateGL();
+        view->saveLineToOBJ(path);
+        const QByteArray first = testutil::readAll(path);
+        view->updateGL();
+        view->updateGL();
+        view->saveLineToOBJ(path);
+        const QByteArray second = testutil::readAll(path);
+        QCOMPARE(first.count("\nv "), 1);
+        QCOMPARE(second.count("\nv "), 3);
+        QVERIFY(second.startsWith("#kvelta export:\no XLine\n"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("traces.obj")});
+    }
+};
+
+QTEST_MAIN(TestNavigation)
+#include "tst_navigation.moc"
