@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Generates the two meshes that kvelta reads by fixed name: data/arrow.obj3 and data/cylinder.obj.
+
+Usage (from anywhere):  python3 tools/make_meshes.py  [output-dir, default: <repo>/data]
+
+Both are closed triangle meshes written with only "v x y z" and "f a b c" lines under a short
+comment header. Every triangle is ordered counter-clockwise as seen from outside, so the reader's
+right-hand normal points outward; the script checks that (each edge used once in each direction,
+positive enclosed volume) before it writes anything.
+
+- arrow.obj3: from the origin along +Y, 1.0 long: a shaft of radius 0.025 up to y = 0.85 and a
+  cone head of radius 0.06 from there to the tip. At zoom 0.7 it reaches about 0.7 in the unit cube.
+  The view draws three turned copies of it, one per body axis.
+- cylinder.obj: the default body, radius 0.35, axis along Y from -0.5 to +0.5, 32 segments, both
+  ends capped, so that at zoom 0.7 it fits the unit cube and its flat ends show.
+"""
+
+import math
+import os
+import sys
+
+
+class Mesh:
+    def __init__(self):
+        self.vertices = []
+        self.faces = []
+
+    def vertex(self, x, y, z):
+        self.vertices.append((x, y, z))
+        return len(self.vertices) - 1
+
+    def ring(self, radius, y, segments):
+        return [self.vertex(radius * math.cos(2 * math.pi * k / segments), y,
+                            -radius * math.sin(2 * math.pi * k / segments))
+                for k in range(segments)]
+
+    def triangle(self, a, b, c, outward):
+        """Adds a b c, swapped to b a c if needed so that its normal agrees with outward."""
+        n = normal(*(self.vertices[i] for i in (a, b, c)))
+        if dot(n, outward) < 0:
+            a, b = b, a
+        self.faces.append((a, b, c))
+
+    def band(self, lower, upper, outward_of):
+        """Quads between two rings of equal size, each split in two."""
+        n = len(lower)
+        for k in range(n):
+            a, b = lower[k], lower[(k + 1) % n]
+            c, d = upper[(k + 1) % n], upper[k]
+            for tri in ((a, b, c), (a, c, d)):
+                self.triangle(*tri, outward_of(centroid(self, tri)))
+
+    def fan(self, centre, ring, outward):
+        n = len(ring)
+        for k in range(n):
+            self.triangle(centre, ring[k], ring[(k + 1) % n], outward)
+
+
+def sub(a, b):
+    return (a[0] - b[0], a[1] - b[1], a[2] - b[2])
+
+
+def cross(a, b):
+    return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+
+
+def dot(a, b):
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]
+
+
+def normal(a, b, c):
+    # The reader's normal: (A - B) x (A - C).
+    return cross(sub(a, b), sub(a, c))
+
+
+def centroid(mesh, tri):
+    pts = [mesh.vertices[i] for i in tri]
+    return tuple(sum(p[k] for p in pts) / 3 for k in range(3))
+
+
+def radial(p):
+    return (p[0], 0.0, p[2])
+
+
+def arrow(segments=16, length=1.0, shaft_radius=0.025, head_radius=0.06, head_length=0.15):
+    m = Mesh()
+    base = m.vertex(0.0, 0.0, 0.0)
+    shaft_top = length - head_length
+    bottom = m.ring(shaft_radius, 0.0, segments)
+    neck = m.ring(shaft_radius, shaft_top, segments)
+    rim = m.ring(head_radius, shaft_top, segments)
+    tip = m.vertex(0.0, length, 0.0)
+    m.fan(base, bottom, (0.0, -1.0, 0.0))
+    m.band(bottom, neck, radial)
+    m.band(neck, rim, lambda p: (0.0, -1.0, 0.0))   # the flat underside of the head
+    for k in range(segments):                         # the cone, outward all round
+        tri = (tip, rim[k], rim[(k + 1) % segments])
+        m.triangle(*tri, radial(centroid(m, tri)))
+    return m
+
+
+def cylinder(segments=32, radius=0.35, half_height=0.5):
+    m = Mesh()
+    bottom_centre = m.vertex(0.0, -half_height, 0.0)
+    top_centre = m.vertex(0.0, half_height, 0.0)
+    bottom = m.ring(radius, -half_height, segments)
+    top = m.ring(radius, half_height, segments)
+    m.fan(bottom_centre, bottom, (0.0, -1.0, 0.0))
+    m.band(bottom, top, radial)
+    m.fan(top_centre, top, (0.0, 1.0, 0.0))
+    return m
+
+
+def check_closed_outward(m, name):
+    edges = {}
+    for f in m.faces:
+        for a, b in ((f[0], f[1]), (f[1], f[2]), (f[2], f[0])):
+            edges[(a, b)] = edges.get((a, b), 0) + 1
+    for (a, b), n in edges.items():
+        if n != 1 or edges.get((b, a)) != 1:
+            sys.exit(f"{name}: edge {a}-{b} is not shared by exactly two opposite triangles")
+    volume = sum(dot(m.vertices[f[0]], cross(m.vertices[f[1]], m.vertices[f[2]])) for f in m.faces) / 6
+    if volume <= 0:
+        sys.exit(f"{name}: triangles face inward")
+    return volume
+
+
+def write(m, path, description):
+    with open(path, "w", newline="\n") as out:
+        out.write(f"# {description}\n")
+        out.write("# Made by tools/make_meshes.py; triangles counter-clockwise seen from outside.\n")
+        out.write(f"# {len(m.vertices)} vertices, {len(m.faces)} faces\n")
+        for x, y, z in m.vertices:
+            out.write(f"v {fmt(x)} {fmt(y)} {fmt(z)}\n")
+        for a, b, c in m.faces:
+            out.write(f"f {a + 1} {b + 1} {c + 1}\n")
+
+
+def fmt(x):
+    s = f"{x:.6f}".rstrip("0").rstrip(".")
+    return "0" if s in ("-0", "") else s
+
+
+def main():
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    outdir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "data")
+    os.makedirs(outdir, exist_ok=True)
+    meshes = [
+        (arrow(), "arrow.obj3", "Arrow from the origin along +Y, length 1"),
+        (cylinder(), "cylinder.obj", "Closed cylinder, radius 0.35, axis Y from -0.5 to 0.5"),
+    ]
+    for m, name, description in meshes:
+        check_closed_outward(m, name)
+        write(m, os.path.join(outdir, name), description)
+        print(f"{name}: {len(m.vertices)} vertices, {len(m.faces)} faces")
+
+
+if __name__ == "__main__":
+    main()
