@@ -1,0 +1,258 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU">
+<context>
+    <name>GLWidget</name>
+    <message>
+        <source>Can&apos;t open </source>
+        <translation>Не могу открыть </translation>
+    </message>
+    <message>
+        <source>Can&apos;t write to </source>
+        <translation>Не могу писать в </translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Внимание</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source> loaded</source>
+        <translation> загружен</translation>
+    </message>
+    <message>
+        <source> loaded</source>
+        <comment>settings</comment>
+        <translation> загружены</translation>
+    </message>
+    <message>
+        <source> loaded</source>
+        <comment>texture</comment>
+        <translation> загружена</translation>
+    </message>
+    <message>
+        <source>3D Objects *.obj (*.obj);;All files (*.*)</source>
+        <translation>3D объекты *.obj (*.obj);;Все файлы (*.*)</translation>
+    </message>
+    <message>
+        <source>Can&apos;t open </source>
+        <translation>Не могу открыть </translation>
+    </message>
+    <message>
+        <source>Can&apos;t write settings to </source>
+        <translation>Не могу записать настройки в </translation>
+    </message>
+    <message>
+        <source>Can&apos;t write to </source>
+        <translation>Не могу писать в </translation>
+    </message>
+    <message>
+        <source>Can&apos;t render an image of %1 × %1 pixels: not enough memory or beyond the graphics driver&apos;s limits.</source>
+        <translation>Не могу создать картинку %1 × %1 пикселей: не хватает памяти или превышены возможности графического драйвера.</translation>
+    </message>
+    <message>
+        <source>Export as image</source>
+        <translation>Экспорт картинки</translation>
+    </message>
+    <message>
+        <source>Export lines as OBJ</source>
+        <translation>Экспорт линий в OBJ</translation>
+    </message>
+    <message>
+        <source>Export options</source>
+        <translation>Настройки экспорта</translation>
+    </message>
+    <message>
+        <source>Images (*.bmp *.gif *.jpg *.jpeg *.png *.pbm *.pgm *.ppm *.tiff *.xbm *.xpm);;All files (*.*)</source>
+        <translation>Картинки (*.bmp *.gif *.jpg *.jpeg *.png *.pbm *.pgm *.ppm *.tiff *.xbm *.xpm);;Все файлы (*.*)</translation>
+    </message>
+    <message>
+        <source>Images *.png (*.png)</source>
+        <translation>Картинки *.png (*.png)</translation>
+    </message>
+    <message>
+        <source>Line width</source>
+        <translation>Ширина линий</translation>
+    </message>
+    <message>
+        <source>Nothing to export</source>
+        <translation>Нечего экспортировать</translation>
+    </message>
+    <message>
+        <source>Open settings file</source>
+        <translation>Выберите файл настроек</translation>
+    </message>
+    <message>
+        <source>Open triangulated OBJ</source>
+        <translation>Загрузить триангулированный OBJ</translation>
+    </message>
+    <message>
+        <source>Pixels:</source>
+        <translation>Пикселей:</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>Возврат</translation>
+    </message>
+    <message>
+        <source>Select image for texture</source>
+        <translation>Выберите картинку для текстуры</translation>
+    </message>
+    <message>
+        <source>Settings *.ini (*.ini);;All files (*.*)</source>
+        <translation>Настройки *.ini (*.ini);;Все файлы (*.*)</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Старт</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Стоп</translation>
+    </message>
+    <message>
+        <source>The preset table is full (500 presets). Delete a preset before adding another.</source>
+        <translation>Таблица настроек заполнена (500 наборов). Удалите один из наборов, прежде чем добавить новый.</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Внимание</translation>
+    </message>
+    <message>
+        <source>Width in pixels:</source>
+        <translation>Ширина в пикселях:</translation>
+    </message>
+    <message>
+        <source>object </source>
+        <translation>объект </translation>
+    </message>
+    <message>
+        <source>settings </source>
+        <translation>настройки </translation>
+    </message>
+    <message>
+        <source>texture </source>
+        <translation>текстура </translation>
+    </message>
+</context>
+<context>
+    <name>MainWindowClass</name>
+    <message>
+        <source>Kvelta</source>
+        <translation>Kvelta</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body style=&quot; font-family:&apos;Ubuntu&apos;; font-size:10pt; font-weight:400; font-style:normal;&quot;&gt;&lt;p&gt;&lt;span style=&quot; font-size:8pt;&quot;&gt;Principal moments of inertia&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body style=&quot; font-family:&apos;Ubuntu&apos;; font-size:10pt; font-weight:400; font-style:normal;&quot;&gt;&lt;p&gt;&lt;span style=&quot; font-size:8pt;&quot;&gt;Главные моменты инерции&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Poinsot&apos;s ellipsoid</source>
+        <translation>Эллипсоид инерции</translation>
+    </message>
+    <message>
+        <source>Draw lines</source>
+        <translation>Рисуй линии</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body style=&quot; font-family:&apos;Ubuntu&apos;; font-size:10pt; font-weight:400; font-style:normal;&quot;&gt;&lt;p&gt;&lt;span style=&quot; font-size:8pt;&quot;&gt;Angular velocity, rad/s&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body style=&quot; font-family:&apos;Ubuntu&apos;; font-size:10pt; font-weight:400; font-style:normal;&quot;&gt;&lt;p&gt;&lt;span style=&quot; font-size:8pt;&quot;&gt;Угловая скорость, рад/с&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body style=&quot; font-family:&apos;Ubuntu&apos;; font-size:10pt; font-weight:400; font-style:normal;&quot;&gt;&lt;p align=&quot;center&quot;&gt;&lt;span style=&quot; font-size:8pt;&quot;&gt;Settings&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body style=&quot; font-family:&apos;Ubuntu&apos;; font-size:10pt; font-weight:400; font-style:normal;&quot;&gt;&lt;p align=&quot;center&quot;&gt;&lt;span style=&quot; font-size:8pt;&quot;&gt;Настройки&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>save settings</source>
+        <translation>сохранить настройки</translation>
+    </message>
+    <message>
+        <source>delete settings</source>
+        <translation>удалить настройку</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body style=&quot; font-family:&apos;Ubuntu&apos;; font-size:11pt; font-weight:400; font-style:normal;&quot;&gt;&lt;p&gt;&lt;span style=&quot; font-size:8pt;&quot;&gt;Iterations/frame&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body style=&quot; font-family:&apos;Ubuntu&apos;; font-size:11pt; font-weight:400; font-style:normal;&quot;&gt;&lt;p&gt;&lt;span style=&quot; font-size:8pt;&quot;&gt;Итерации/кадр&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body style=&quot; font-family:&apos;Ubuntu&apos;; font-size:10pt; font-weight:400; font-style:normal;&quot;&gt;&lt;p&gt;&lt;span style=&quot; font-size:8pt;&quot;&gt;Speed&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body style=&quot; font-family:&apos;Ubuntu&apos;; font-size:10pt; font-weight:400; font-style:normal;&quot;&gt;&lt;p&gt;&lt;span style=&quot; font-size:8pt;&quot;&gt;Скорость&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Старт</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Файл</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Справка</translation>
+    </message>
+    <message>
+        <source>Load triangulated OBJ...</source>
+        <translation>Загрузить 3D-объект (триангул.)...</translation>
+    </message>
+    <message>
+        <source>Load texture... </source>
+        <translation>Загрузить текстуру...</translation>
+    </message>
+    <message>
+        <source>Export as image...</source>
+        <translation>Экспорт картинки...</translation>
+    </message>
+    <message>
+        <source>Export lines as OBJ...</source>
+        <translation>Экспорт линий в OBJ...</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Выход</translation>
+    </message>
+    <message>
+        <source>Background color...</source>
+        <translation>Цвет фона...</translation>
+    </message>
+    <message>
+        <source>Line width...</source>
+        <translation>Ширина линий...</translation>
+    </message>
+    <message>
+        <source>Load settings file...</source>
+        <translation>Открыть файл настроек...</translation>
+    </message>
+    <message>
+        <source>&amp;Info</source>
+        <translation>&amp;Инфо</translation>
+    </message>
+</context>
+<context>
+    <name>about</name>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body style=&quot; font-family:&apos;Ubuntu&apos;; font-size:10pt; font-weight:400; font-style:normal;&quot;&gt;
+&lt;p align=&quot;justify&quot; style=&quot; margin:0px; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;; font-weight:600;&quot;&gt;Kvelta&lt;/span&gt;&lt;/p&gt;
+&lt;p align=&quot;justify&quot; style=&quot; margin:0px; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;;&quot;&gt;Use arrow keys (&lt;/span&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;; font-weight:600;&quot;&gt;↑↓&lt;/span&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;;&quot;&gt;) inside 3D view area for zoom. &lt;/span&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;; font-weight:600;&quot;&gt;X,Y,Z&lt;/span&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;;&quot;&gt; for projection rotations, &lt;/span&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;; font-weight:600;&quot;&gt;U,V,W&lt;/span&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;;&quot;&gt; for rotations along object&apos;s local axes. &lt;/span&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;; font-weight:600;&quot;&gt;Spacebar&lt;/span&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;;&quot;&gt; to reset/pause. &lt;/span&gt;&lt;/p&gt;
+&lt;p align=&quot;justify&quot; style=&quot; margin:0px; text-indent:0px; -qt-paragraph-type:empty;&quot;&gt;&lt;br /&gt;&lt;/p&gt;
+&lt;p align=&quot;justify&quot; style=&quot; margin:0px; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;;&quot;&gt;Calculations are made using the &lt;/span&gt;&lt;a href=&quot;https://en.wikipedia.org/wiki/Euler%27s_equations_(rigid_body_dynamics)&quot;&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;; text-decoration: underline; color:#0000ff;&quot;&gt;Euler&apos;s equations&lt;/span&gt;&lt;/a&gt;&lt;/p&gt;
+&lt;p align=&quot;justify&quot; style=&quot; margin:0px; text-indent:0px; -qt-paragraph-type:empty;&quot;&gt;&lt;br /&gt;&lt;/p&gt;
+&lt;p align=&quot;center&quot; style=&quot; margin:0px; text-indent:0px;&quot;&gt;&lt;img src=&quot;:/images/formula.png&quot; /&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body style=&quot; font-family:&apos;Ubuntu&apos;; font-size:10pt; font-weight:400; font-style:normal;&quot;&gt;
+&lt;p align=&quot;justify&quot; style=&quot; margin:0px; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;; font-weight:600;&quot;&gt;Kvelta&lt;/span&gt;&lt;/p&gt;
+&lt;p align=&quot;justify&quot; style=&quot; margin:0px; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;;&quot;&gt;Используйте стрелки (&lt;/span&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;; font-weight:600;&quot;&gt;↑↓&lt;/span&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;;&quot;&gt;) в окне 3D просмотра чтобы увеличить/уменьшить объект. &lt;/span&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;; font-weight:600;&quot;&gt;X,Y,Z&lt;/span&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;;&quot;&gt; для поворотов вдоль стационарных осей, &lt;/span&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;; font-weight:600;&quot;&gt;U,V,W&lt;/span&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;;&quot;&gt; для поворотов вдоль локальных осей объекта. &lt;/span&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;; font-weight:600;&quot;&gt;Пробел&lt;/span&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;;&quot;&gt; для сброса/паузы. &lt;/span&gt;&lt;/p&gt;
+&lt;p align=&quot;justify&quot; style=&quot; margin:0px; text-indent:0px; -qt-paragraph-type:empty;&quot;&gt;&lt;br /&gt;&lt;/p&gt;
+&lt;p align=&quot;justify&quot; style=&quot; margin:0px; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;;&quot;&gt;Расчеты поворотов с использованием &lt;/span&gt;&lt;a href=&quot;https://ru.wikipedia.org/wiki/%D0%A3%D1%80%D0%B0%D0%B2%D0%BD%D0%B5%D0%BD%D0%B8%D1%8F_%D0%AD%D0%B9%D0%BB%D0%B5%D1%80%D0%B0&quot;&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;; text-decoration: underline; color:#0000ff;&quot;&gt;уравнений Эйлера&lt;/span&gt;&lt;/a&gt;&lt;/p&gt;
+&lt;p align=&quot;justify&quot; style=&quot; margin:0px; text-indent:0px; -qt-paragraph-type:empty;&quot;&gt;&lt;br /&gt;&lt;/p&gt;
+&lt;p align=&quot;center&quot; style=&quot; margin:0px; text-indent:0px;&quot;&gt;&lt;img src=&quot;:/images/formula.png&quot; /&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>version: </source>
+        <translation>версия: </translation>
+    </message>
+</context>
+</TS>
