@@ -1,0 +1,527 @@
+// The two Russian catalogues: every message looked up through installed translators, exact
+// matching of source texts, the disambiguation fallback, and what the forms and the toolkit's
+// own dialogs show with the catalogues installed.
+#include "about.h"
+
+// Included through a macro so that this target's own uic pass does not look for the form here.
+#define KVELTA_FORM_HEADER(name) <name>
+#include KVELTA_FORM_HEADER(ui_mainwindow.h)
+
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTranslator>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+namespace {
+
+struct Message {
+    const char *context;
+    const char *source;
+    const char *disambiguation;
+    const char *translation;
+};
+
+const char *const kAboutEn = R"doc(<html><head/><body style=" font-family:'Ubuntu'; font-size:10pt; font-weight:400; font-style:normal;">
+<p align="justify" style=" margin:0px; text-indent:0px;"><span style=" font-family:'Sans'; font-weight:600;">Kvelta</span></p>
+<p align="justify" style=" margin:0px; text-indent:0px;"><span style=" font-family:'Sans';">Use arrow keys (</span><span style=" font-family:'Sans'; font-weight:600;">↑↓</span><span style=" font-family:'Sans';">) inside 3D view area for zoom. </span><span style=" font-family:'Sans'; font-weight:600;">X,Y,Z</span><span style=" font-family:'Sans';"> for projection rotations, </span><span style=" font-family:'Sans'; font-weight:600;">U,V,W</span><span style=" font-family:'Sans';"> for rotations along object's local axes. </span><span style=" font-family:'Sans'; font-weight:600;">Spacebar</span><span style=" font-family:'Sans';"> to reset/pause. </span></p>
+<p align="justify" style=" margin:0px; text-indent:0px; -qt-paragraph-type:empty;"><br /></p>
+<p align="justify" style=" margin:0px; text-indent:0px;"><span style=" font-family:'Sans';">Calculations are made using the </span><a href="https://en.wikipedia.org/wiki/Euler%27s_equations_(rigid_body_dynamics)"><span style=" font-family:'Sans'; text-decoration: underline; color:#0000ff;">Euler's equations</span></a></p>
+<p align="justify" style=" margin:0px; text-indent:0px; -qt-paragraph-type:empty;"><br /></p>
+<p align="center" style=" margin:0px; text-indent:0px;"><img src=":/images/formula.png" /></p></body></html>)doc";
+
+const char *const kAboutRu = R"doc(<html><head/><body style=" font-family:'Ubuntu'; font-size:10pt; font-weight:400; font-style:normal;">
+<p align="justify" style=" margin:0px; text-indent:0px;"><span style=" font-family:'Sans'; font-weight:600;">Kvelta</span></p>
+<p align="justify" style=" margin:0px; text-indent:0px;"><span style=" font-family:'Sans';">Используйте стрелки (</span><span style=" font-family:'Sans'; font-weight:600;">↑↓</span><span style=" font-family:'Sans';">) в окне 3D просмотра чтобы увеличить/уменьшить объект. </span><span style=" font-family:'Sans'; font-weight:600;">X,Y,Z</span><span style=" font-family:'Sans';"> для поворотов вдоль стационарных осей, </span><span style=" font-family:'Sans'; font-weight:600;">U,V,W</span><span style=" font-family:'Sans';"> для поворотов вдоль локальных осей объекта. </span><span style=" font-family:'Sans'; font-weight:600;">Пробел</span><span style=" font-family:'Sans';"> для сброса/паузы. </span></p>
+<p align="justify" style=" margin:0px; text-indent:0px; -qt-paragraph-type:empty;"><br /></p>
+<p align="justify" style=" margin:0px; text-indent:0px;"><span style=" font-family:'Sans';">Расчеты поворотов с использованием </span><a href="https://ru.wikipedia.org/wiki/%D0%A3%D1%80%D0%B0%D0%B2%D0%BD%D0%B5%D0%BD%D0%B8%D1%8F_%D0%AD%D0%B9%D0%BB%D0%B5%D1%80%D0%B0"><span style=" font-family:'Sans'; text-decoration: underline; color:#0000ff;">уравнений Эйлера</span></a></p>
+<p align="justify" style=" margin:0px; text-indent:0px; -qt-paragraph-type:empty;"><br /></p>
+<p align="center" style=" margin:0px; text-indent:0px;"><img src=":/images/formula.png" /></p></body></html>)doc";
+
+#define CAPTION(body, para, text) \
+    "<html><head/><body style=\" font-family:'Ubuntu'; font-size:" body "pt; font-weight:400; " \
+    "font-style:normal;\"><p" para "><span style=\" font-size:8pt;\">" text "</span></p></body></html>"
+
+// Every message of the program's catalogue.
+const Message kProgram[] = {
+    {"GLWidget", "Can't open ", "", "Не могу открыть "},
+    {"GLWidget", "Can't write to ", "", "Не могу писать в "},
+    {"GLWidget", "Warning", "", "Внимание"},
+    {"MainWindow", " loaded", "", " загружен"},
+    {"MainWindow", " loaded", "settings", " загружены"},
+    {"MainWindow", " loaded", "texture", " загружена"},
+    {"MainWindow", "3D Objects *.obj (*.obj);;All files (*.*)", "", "3D объекты *.obj (*.obj);;Все файлы (*.*)"},
+    {"MainWindow", "Can't open ", "", "Не могу открыть "},
+    {"MainWindow", "Can't write settings to ", "", "Не могу записать настройки в "},
+    {"MainWindow", "Can't write to ", "", "Не могу писать в "},
+    {"MainWindow",
+     "Can't render an image of %1 × %1 pixels: not enough memory or beyond the graphics driver's limits.", "",
+     "Не могу создать картинку %1 × %1 пикселей: не хватает памяти или превышены возможности "
+     "графического драйвера."},
+    {"MainWindow", "Export as image", "", "Экспорт картинки"},
+    {"MainWindow", "Export lines as OBJ", "", "Экспорт линий в OBJ"},
+    {"MainWindow", "Export options", "", "Настройки экспорта"},
+    {"MainWindow",
+     "Images (*.bmp *.gif *.jpg *.jpeg *.png *.pbm *.pgm *.ppm *.tiff *.xbm *.xpm);;All files (*.*)", "",
+     "Картинки (*.bmp *.gif *.jpg *.jpeg *.png *.pbm *.pgm *.ppm *.tiff *.xbm *.xpm);;Все файлы (*.*)"},
+    {"MainWindow", "Images *.png (*.png)", "", "Картинки *.png (*.png)"},
+    {"MainWindow", "Line width", "", "Ширина линий"},
+    {"MainWindow", "Nothing to export", "", "Нечего экспортировать"},
+    {"MainWindow", "Open settings file", "", "Выберите файл настроек"},
+    {"MainWindow", "Open triangulated OBJ", "", "Загрузить триангулированный OBJ"},
+    {"MainWindow", "Pixels:", "", "Пикселей:"},
+    {"MainWindow", "Resume", "", "Возврат"},
+    {"MainWindow", "Select image for texture", "", "Выберите картинку для текстуры"},
+    {"MainWindow", "Settings *.ini (*.ini);;All files (*.*)", "", "Настройки *.ini (*.ini);;Все файлы (*.*)"},
+    {"MainWindow", "Start", "", "Старт"},
+    {"MainWindow", "Stop", "", "Стоп"},
+    {"MainWindow", "The preset table is full (500 presets). Delete a preset before adding another.", "",
+     "Таблица настроек заполнена (500 наборов). Удалите один из наборов, прежде чем добавить новый."},
+    {"MainWindow", "Warning", "", "Внимание"},
+    {"MainWindow", "Width in pixels:", "", "Ширина в пикселях:"},
+    {"MainWindow", "object ", "", "объект "},
+    {"MainWindow", "settings ", "", "настройки "},
+    {"MainWindow", "texture ", "", "текстура "},
+    {"MainWindowClass", "&File", "", "&Файл"},
+    {"MainWindowClass", "&Info", "", "&Инфо"},
+    {"MainWindowClass", CAPTION("10", " align=\"center\"", "Settings"), "",
+     CAPTION("10", " align=\"center\"", "Настройки")},
+    {"MainWindowClass", CAPTION("10", "", "Angular velocity, rad/s"), "",
+     CAPTION("10", "", "Угловая скорость, рад/с")},
+    {"MainWindowClass", CAPTION("10", "", "Principal moments of inertia"), "",
+     CAPTION("10", "", "Главные моменты инерции")},
+    {"MainWindowClass", CAPTION("10", "", "Speed"), "", CAPTION("10", "", "Скорость")},
+    {"MainWindowClass", CAPTION("11", "", "Iterations/frame"), "", CAPTION("11", "", "Итерации/кадр")},
+    {"MainWindowClass", "Background color...", "", "Цвет фона..."},
+    {"MainWindowClass", "Draw lines", "", "Рисуй линии"},
+    {"MainWindowClass", "E&xit", "", "&Выход"},
+    {"MainWindowClass", "Export as image...", "", "Экспорт картинки..."},
+    {"MainWindowClass", "Export lines as OBJ...", "", "Экспорт линий в OBJ..."},
+    {"MainWindowClass", "Help", "", "Справка"},
+    {"MainWindowClass", "Line width...", "", "Ширина линий..."},
+    {"MainWindowClass", "Load settings file...", "", "Открыть файл настроек..."},
+    {"MainWindowClass", "Load texture... ", "", "Загрузить текстуру..."},
+    {"MainWindowClass", "Load triangulated OBJ...", "", "Загрузить 3D-объект (триангул.)..."},
+    {"MainWindowClass", "Poinsot's ellipsoid", "", "Эллипсоид инерции"},
+    {"MainWindowClass", "Kvelta", "", "Kvelta"},
+    {"MainWindowClass", "Settings", "", "Настройки"},
+    {"MainWindowClass", "Start", "", "Старт"},
+    {"MainWindowClass", "delete settings", "", "удалить настройку"},
+    {"MainWindowClass", "save settings", "", "сохранить настройки"},
+    {"about", "version: ", "", "версия: "},
+    {"about", kAboutEn, "", kAboutRu},
+};
+
+// Standard buttons: the same texts under the class that Qt 5 asks (QPlatformTheme) and the
+// class that older code asks (QDialogButtonBox).
+#define BUTTONS(ctx) \
+    {ctx, "&Cancel", "", "От&мена"}, {ctx, "&Close", "", "&Закрыть"}, {ctx, "&No", "", "&Нет"}, \
+    {ctx, "&OK", "", "&ОК"}, {ctx, "&Save", "", "&Сохранить"}, {ctx, "&Yes", "", "&Да"}, \
+    {ctx, "Abort", "", "Прервать"}, {ctx, "Apply", "", "Применить"}, {ctx, "Cancel", "", "Отмена"}, \
+    {ctx, "Close", "", "Закрыть"}, {ctx, "Close without Saving", "", "Закрыть без сохранения"}, \
+    {ctx, "Discard", "", "Отклонить"}, {ctx, "Don't Save", "", "Не сохранять"}, \
+    {ctx, "Help", "", "Справка"}, {ctx, "Ignore", "", "Пропустить"}, \
+    {ctx, "N&o to All", "", "Н&ет для всех"}, {ctx, "OK", "", "ОК"}, {ctx, "Open", "", "Открыть"}, \
+    {ctx, "Reset", "", "Сбросить"}, {ctx, "Restore Defaults", "", "Восстановить значения"}, \
+    {ctx, "Retry", "", "Повторить"}, {ctx, "Save", "", "Сохранить"}, \
+    {ctx, "Save All", "", "Сохранить все"}, {ctx, "Yes to &All", "", "Да для &всех"}
+
+// Every message of the toolkit catalogue.
+const Message kToolkit[] = {
+    {"QColorDialog", "&Add to Custom Colors", "", "&Добавить к пользовательским цветам"},
+    {"QColorDialog", "&Basic colors", "", "&Основные цвета"},
+    {"QColorDialog", "&Custom colors", "", "&Пользовательские цвета"},
+    {"QColorDialog", "&Green:", "", "&Зелёный:"},
+    {"QColorDialog", "&HTML:", "", "&HTML:"},
+    {"QColorDialog", "&Pick Screen Color", "", "&Выбрать цвет с экрана"},
+    {"QColorDialog", "&Red:", "", "&Красный:"},
+    {"QColorDialog", "&Sat:", "", "&Нас:"},
+    {"QColorDialog", "&Val:", "", "&Ярк:"},
+    {"QColorDialog", "A&lpha channel:", "", "&Альфа-канал:"},
+    {"QColorDialog", "Bl&ue:", "", "С&иний:"},
+    {"QColorDialog", "Cursor at %1, %2\nPress ESC to cancel", "", "Курсор в точке %1, %2\nНажмите ESC для отмены"},
+    {"QColorDialog", "Hu&e:", "", "&Тон:"},
+    {"QColorDialog", "Select Color", "", "Выбор цвета"},
+    BUTTONS("QDialogButtonBox"),
+    BUTTONS("QPlatformTheme"),
+};
+
+QString lookup(const char *context, const char *source, const char *disambiguation)
+{
+    return QCoreApplication::translate(context, source, *disambiguation ? disambiguation : nullptr);
+}
+
+QString visible(const QString &html)
+{
+    QTextDocument doc;
+    doc.setHtml(html);
+    return doc.toPlainText();
+}
+
+// The messages of a translation source file as "context|source|disambiguation" keys.
+QSet<QString> tsMessages(const QString &path)
+{
+    QSet<QString> keys;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return keys;
+    QXmlStreamReader xml(&f);
+    QString context, source, comment;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == QLatin1String("name"))
+                context = xml.readElementText();
+            else if (xml.name() == QLatin1String("message"))
+                source.clear(), comment.clear();
+            else if (xml.name() == QLatin1String("source"))
+                source = xml.readElementText();
+            else if (xml.name() == QLatin1String("comment"))
+                comment = xml.readElementText();
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("message")) {
+            keys.insert(context + '|' + source + '|' + comment);
+        }
+    }
+    return keys;
+}
+
+template <size_t N>
+QSet<QString> tableKeys(const Message (&table)[N])
+{
+    QSet<QString> keys;
+    for (const Message &m : table)
+        keys.insert(QString::fromUtf8(m.context) + '|' + QString::fromUtf8(m.source) + '|'
+                    + QString::fromUtf8(m.disambiguation));
+    return keys;
+}
+
+} // namespace
+
+class TstTranslations : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void catalogue_data();
+    void catalogue();
+    void tableIsWholeCatalogue();
+    void nearMisses_data();
+    void nearMisses();
+    void mainForm_data();
+    void mainForm();
+    void retranslateFollowsTranslator();
+    void aboutDialog();
+    void standardButtons_data();
+    void standardButtons();
+    void messageBoxOk();
+    void colorDialog();
+
+private:
+    QTranslator program;
+    QTranslator toolkit;
+};
+
+void TstTranslations::initTestCase()
+{
+    QVERIFY(program.load(":/translations/kvelta_ru_RU"));
+    QVERIFY(toolkit.load(":/translations/qtstandard_ru"));
+    QVERIFY(QCoreApplication::installTranslator(&program));
+    QVERIFY(QCoreApplication::installTranslator(&toolkit));
+}
+
+void TstTranslations::catalogue_data()
+{
+    QTest::addColumn<QByteArray>("context");
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<QByteArray>("disambiguation");
+    QTest::addColumn<QString>("expected");
+    auto add = [](const Message &m) {
+        QTest::addRow("%s %.40s %s", m.context, m.source, m.disambiguation)
+            << QByteArray(m.context) << QByteArray(m.source) << QByteArray(m.disambiguation)
+            << QString::fromUtf8(m.translation);
+    };
+    for (const Message &m : kProgram)
+        add(m);
+    for (const Message &m : kToolkit)
+        add(m);
+}
+
+void TstTranslations::catalogue()
+{
+    QFETCH(QByteArray, context);
+    QFETCH(QByteArray, source);
+    QFETCH(QByteArray, disambiguation);
+    QFETCH(QString, expected);
+    QCOMPARE(lookup(context.constData(), source.constData(), disambiguation.constData()), expected);
+}
+
+// The tables above are the whole catalogues: nothing more is translated than they say.
+void TstTranslations::tableIsWholeCatalogue()
+{
+    const QString dir = QDir::cleanPath(KVELTA_DATA_DIR "/../res/translations");
+    const QSet<QString> program = tsMessages(dir + "/kvelta_ru_RU.ts");
+    const QSet<QString> toolkit = tsMessages(dir + "/qtstandard_ru.ts");
+    QCOMPARE(program.size(), int(sizeof kProgram / sizeof kProgram[0]));
+    QCOMPARE(toolkit.size(), int(sizeof kToolkit / sizeof kToolkit[0]));
+    QCOMPARE(program, tableKeys(kProgram));
+    QCOMPARE(toolkit, tableKeys(kToolkit));
+}
+
+void TstTranslations::nearMisses_data()
+{
+    QTest::addColumn<QByteArray>("context");
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<QByteArray>("disambiguation");
+    QTest::addColumn<QString>("expected");
+    auto row = [](const char *name, const char *ctx, const char *src, const char *dis, const char *expected) {
+        QTest::newRow(name) << QByteArray(ctx) << QByteArray(src) << QByteArray(dis)
+                            << QString::fromUtf8(expected ? expected : src);
+    };
+    // An unknown disambiguation falls back to the plain entry; a known one never does.
+    row("object falls back", "MainWindow", " loaded", "object", " загружен");
+    row("texture keeps its own", "MainWindow", " loaded", "texture", " загружена");
+    row("unknown disambiguation elsewhere", "GLWidget", "Warning", "dialog title", "Внимание");
+    // One character off, or the wrong context: English stays.
+    row("missing trailing blank", "MainWindow", "Can't open", "", nullptr);
+    row("missing leading blank", "MainWindow", "loaded", "", nullptr);
+    row("form text without its blank", "MainWindowClass", "Load texture...", "", nullptr);
+    row("capital letter", "MainWindow", " Loaded", "", nullptr);
+    row("extra blank", "GLWidget", "Warning ", "", nullptr);
+    row("version without blank", "about", "version:", "", nullptr);
+    row("caption body at 9 pt", "MainWindowClass", CAPTION("9", "", "Speed"), "", nullptr);
+    row("caption not centred", "MainWindowClass", CAPTION("10", "", "Settings"), "", nullptr);
+    row("caption one space short", "MainWindowClass",
+        "<html><head/><body style=\"font-family:'Ubuntu'; font-size:10pt; font-weight:400; font-style:normal;\">"
+        "<p><span style=\" font-size:8pt;\">Speed</span></p></body></html>", "", nullptr);
+    row("other context", "GLWidget", "Start", "", nullptr);
+    row("window text in form context", "MainWindowClass", "Stop", "", nullptr);
+    row("toolkit text in program context", "MainWindow", "Select Color", "", nullptr);
+    row("button text case", "QPlatformTheme", "Ok", "", nullptr);
+}
+
+void TstTranslations::nearMisses()
+{
+    catalogue();
+}
+
+void TstTranslations::mainForm_data()
+{
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QString>("expected");
+    auto row = [](const char *obj, const char *prop, const char *expected) {
+        QTest::addRow("%s %s", obj, prop) << QString(obj) << QByteArray(prop) << QString::fromUtf8(expected);
+    };
+    row("MainWindowClass", "windowTitle", "Kvelta");
+    row("label_7", "@visible", "Главные моменты инерции");
+    row("label_2", "@visible", "Угловая скорость, рад/с");
+    row("label", "@visible", "Настройки");
+    row("label_11", "@visible", "Итерации/кадр");
+    row("label_6", "@visible", "Скорость");
+    row("Ell", "text", "Эллипсоид инерции");
+    row("Draw", "text", "Рисуй линии");
+    row("pushButton", "text", "Старт");
+    row("save", "toolTip", "сохранить настройки");
+    row("delete_2", "toolTip", "удалить настройку");
+    row("actionLoad_triangulated_OBJ", "text", "Загрузить 3D-объект (триангул.)...");
+    row("actionLoad_texture", "text", "Загрузить текстуру...");
+    row("actionExport_as_image", "text", "Экспорт картинки...");
+    row("actionExport_lines_as_OBJ", "text", "Экспорт линий в OBJ...");
+    row("actionE_xit", "text", "&Выход");
+    row("actionBackground_color", "text", "Цвет фона...");
+    row("actionLine_width", "text", "Ширина линий...");
+    row("actionLoad_settings_file", "text", "Открыть файл настроек...");
+    row("action_Info", "text", "&Инфо");
+    row("menu_File", "title", "&Файл");
+    row("menuSettings", "title", "Настройки");
+    row("menuHelp", "title", "Справка");
+    // Fixed texts stay as they are.
+    row("label_8", "@visible", "IX");
+    row("label_10", "@visible", "IZ");
+    row("label_3", "@visible", "ωX");
+    row("label_5", "@visible", "ωZ");
+    row("xb", "text", "X");
+    row("save", "text", "+");
+    row("delete_2", "text", "–");
+}
+
+void TstTranslations::mainForm()
+{
+    QFETCH(QString, object);
+    QFETCH(QByteArray, property);
+    QFETCH(QString, expected);
+
+    QMainWindow window;
+    Ui_MainWindowClass ui;
+    ui.setupUi(&window);
+    QObject *o = object == window.objectName() ? &window : window.findChild<QObject *>(object);
+    QVERIFY(o);
+    const QString actual = property == "@visible" ? visible(o->property("text").toString())
+                                                  : o->property(property).toString();
+    QCOMPARE(actual, expected);
+}
+
+// A language change re-runs retranslateUi; the form then follows the installed translators.
+void TstTranslations::retranslateFollowsTranslator()
+{
+    QCoreApplication::removeTranslator(&program);
+    QMainWindow window;
+    Ui_MainWindowClass ui;
+    ui.setupUi(&window);
+    QCOMPARE(visible(ui.label_7->text()), QString("Principal moments of inertia"));
+    QCOMPARE(ui.actionLoad_texture->text(), QString("Load texture... "));
+
+    QCoreApplication::installTranslator(&program);
+    ui.retranslateUi(&window);
+    QCOMPARE(visible(ui.label_7->text()), QString::fromUtf8("Главные моменты инерции"));
+    QCOMPARE(ui.actionLoad_texture->text(), QString::fromUtf8("Загрузить текстуру..."));
+}
+
+void TstTranslations::aboutDialog()
+{
+    about dlg;
+    QCOMPARE(dlg.windowTitle(), QString::fromUtf8("версия: 66.4"));
+    QLabel *label = dlg.findChild<QLabel *>("label");
+    QVERIFY(label);
+    QCOMPARE(label->text(), QString::fromUtf8(kAboutRu));
+    QVERIFY(label->text().contains("<a href=\"https://ru.wikipedia.org/wiki/"));
+
+    QTextDocument ru, en;
+    ru.setHtml(label->text());
+    en.setHtml(QString::fromUtf8(kAboutEn));
+    const QStringList paragraphs = ru.toPlainText().split('\n');
+    QCOMPARE(paragraphs.size(), 6);
+    QCOMPARE(paragraphs[1], QString::fromUtf8(
+        "Используйте стрелки (↑↓) в окне 3D просмотра чтобы увеличить/уменьшить объект. X,Y,Z для "
+        "поворотов вдоль стационарных осей, U,V,W для поворотов вдоль локальных осей объекта. Пробел для "
+        "сброса/паузы. "));
+    QCOMPARE(paragraphs[3], QString::fromUtf8("Расчеты поворотов с использованием уравнений Эйлера"));
+
+    // Same structure as the English text: paragraph by paragraph the same alignment, and the
+    // same sequence of bold, plain, linked and picture pieces.
+    auto shape = [](const QTextDocument &doc) {
+        QStringList out;
+        for (QTextBlock b = doc.begin(); b != doc.end(); b = b.next()) {
+            QString s = QString::number(int(b.blockFormat().alignment())) + ':';
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat f = it.fragment().charFormat();
+                s += f.isImageFormat() ? 'I' : f.isAnchor() ? 'A' : f.fontWeight() > QFont::Normal ? 'B' : 'n';
+                s += f.fontFamily().left(4) + ' ';
+            }
+            out << s;
+        }
+        return out;
+    };
+    QCOMPARE(shape(ru), shape(en));
+}
+
+void TstTranslations::standardButtons_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("expected");
+    const struct { QDialogButtonBox::StandardButton button; const char *name, *text; } rows[] = {
+        {QDialogButtonBox::Ok, "Ok", "ОК"},
+        {QDialogButtonBox::Save, "Save", "Сохранить"},
+        {QDialogButtonBox::SaveAll, "SaveAll", "Сохранить все"},
+        {QDialogButtonBox::Open, "Open", "Открыть"},
+        {QDialogButtonBox::Yes, "Yes", "&Да"},
+        {QDialogButtonBox::YesToAll, "YesToAll", "Да для &всех"},
+        {QDialogButtonBox::No, "No", "&Нет"},
+        {QDialogButtonBox::NoToAll, "NoToAll", "Н&ет для всех"},
+        {QDialogButtonBox::Abort, "Abort", "Прервать"},
+        {QDialogButtonBox::Retry, "Retry", "Повторить"},
+        {QDialogButtonBox::Ignore, "Ignore", "Пропустить"},
+        {QDialogButtonBox::Close, "Close", "Закрыть"},
+        {QDialogButtonBox::Cancel, "Cancel", "Отмена"},
+        {QDialogButtonBox::Discard, "Discard", "Отклонить"},
+        {QDialogButtonBox::Help, "Help", "Справка"},
+        {QDialogButtonBox::Apply, "Apply", "Применить"},
+        {QDialogButtonBox::Reset, "Reset", "Сбросить"},
+        {QDialogButtonBox::RestoreDefaults, "RestoreDefaults", "Восстановить значения"},
+    };
+    for (const auto &r : rows)
+        QTest::newRow(r.name) << int(r.button) << QString::fromUtf8(r.text);
+}
+
+// The buttons of message boxes, input dialogs and the colour dialog take their texts from
+// the platform theme, which looks them up in the toolkit catalogue.
+void TstTranslations::standardButtons()
+{
+    QFETCH(int, button);
+    QFETCH(QString, expected);
+    QDialogButtonBox box;
+    QPushButton *b = box.addButton(QDialogButtonBox::StandardButton(button));
+    QVERIFY(b);
+    QCOMPARE(b->text(), expected);
+}
+
+void TstTranslations::messageBoxOk()
+{
+    QString okText, title;
+    QTimer poll;
+    poll.setInterval(50);
+    connect(&poll, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            if (QAbstractButton *ok = box->button(QMessageBox::Ok)) {
+                okText = ok->text();
+                ok->click();
+            } else {
+                box->done(0);
+            }
+        }
+    });
+    poll.start();
+    QMessageBox::warning(nullptr, lookup("MainWindow", "Warning", ""), lookup("MainWindow", "Nothing to export", ""));
+    QCOMPARE(title, QString::fromUtf8("Внимание"));
+    QCOMPARE(okText, QString::fromUtf8("ОК"));
+    QCOMPARE(okText.at(0).unicode(), ushort(0x041E));  // Cyrillic O, not Latin
+}
+
+// Every text that the colour dialog shows comes from the catalogue.
+void TstTranslations::colorDialog()
+{
+    QColorDialog dlg(Qt::black);
+    dlg.setOption(QColorDialog::DontUseNativeDialog);
+    QCOMPARE(dlg.windowTitle(), QString::fromUtf8("Выбор цвета"));
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+
+    const QRegularExpression cyrillic("[\\x{0400}-\\x{04FF}]");
+    QStringList shown;
+    for (QWidget *w : dlg.findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        QString text;
+        if (auto *l = qobject_cast<QLabel *>(w))
+            text = l->text();
+        else if (auto *b = qobject_cast<QAbstractButton *>(w))
+            text = b->text();
+        if (text.trimmed().isEmpty() || text == "&HTML:")
+            continue;
+        shown << text;
+        QVERIFY2(text.contains(cyrillic), qPrintable("untranslated: " + text));
+    }
+    for (const char *t : {"&Красный:", "&Зелёный:", "С&иний:", "&Тон:", "&Основные цвета", "ОК", "Отмена",
+                          "&Добавить к пользовательским цветам", "&Выбрать цвет с экрана"})
+        QVERIFY2(shown.contains(QString::fromUtf8(t)), t);
+}
+
+int main(int argc, char *argv[])
+{
+    // Qt 5 takes standard button texts from the platform theme; the generic one asks the
+    // catalogue. Desktop themes (GTK, KDE) would bring their own texts.
+    qputenv("QT_QPA_PLATFORMTHEME", "generic");
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TstTranslations test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_translations.moc"
