@@ -1,0 +1,403 @@
+// The File and Settings menu commands and the about window, on a real main window whose
+// dialogs are answered by the test.
+#include <QtTest>
+
+#include <QDialog>
+#include <QLabel>
+
+#include "about.h"
+#include "glwidget.h"
+#include "mainwindow.h"
+#include "testutil.h"
+#include "ui_mainwindow.h"
+
+namespace {
+
+// Answers the window's dialogs with prepared values and remembers what was asked.
+struct ScriptedDialogs : MainWindow::Dialogs {
+    QString openAnswer, saveAnswer;
+    int intAnswer = 0;
+    double doubleAnswer = 0;
+    bool accept = true;
+    QColor colorAnswer;
+    QStringList asked;
+    int intOffered = -1, intMax = -1, intStep = -1;
+    double doubleOffered = -1, doubleMax = -1;
+    QColor colorOffered;
+    QString lastDir;
+
+    QString openFileName(QWidget *, const QString &caption, const QString &dir, const QString &filter) override
+    {
+        asked << caption + " | " + filter;
+        lastDir = dir;
+        return openAnswer;
+    }
+    QString saveFileName(QWidget *, const QString &caption, const QString &dir, const QString &filter) override
+    {
+        asked << caption + " | " + filter;
+        lastDir = dir;
+        return saveAnswer;
+    }
+    int getInt(QWidget *, const QString &title, const QString &label, int value, int, int max, int step,
+               bool *ok) override
+    {
+        asked << title + " | " + label;
+        intOffered = value;
+        intMax = max;
+        intStep = step;
+        *ok = accept;
+        return intAnswer;
+    }
+    double getDouble(QWidget *, const QString &title, const QString &label, double value, double, double max,
+                     int, bool *ok) override
+    {
+        asked << title + " | " + label;
+        doubleOffered = value;
+        doubleMax = max;
+        *ok = accept;
+        return doubleAnswer;
+    }
+    QColor getColor(const QColor &initial, QWidget *) override
+    {
+        asked << QStringLiteral("color");
+        colorOffered = initial;
+        return colorAnswer;
+    }
+};
+
+const char *kCube = "v -0.5 -0.5 -0.5\nv 0.5 -0.5 -0.5\nv 0.5 0.5 -0.5\nv -0.5 0.5 -0.5\n"
+                    "v -0.5 -0.5 0.5\nv 0.5 -0.5 0.5\nv 0.5 0.5 0.5\nv -0.5 0.5 0.5\n"
+                    "f 1 3 2\nf 1 4 3\nf 5 6 7\nf 5 7 8\nf 1 2 6\nf 1 6 5\n"
+                    "f 4 7 3\nf 4 8 7\nf 1 5 8\nf 1 8 4\nf 2 3 7\nf 2 7 6\n";
+
+bool isBackground(const QColor &c, const QColor &bg)
+{
+    return qAbs(c.red() - bg.red()) < 8 && qAbs(c.green() - bg.green()) < 8 && qAbs(c.blue() - bg.blue()) < 8;
+}
+
+} // namespace
+
+class TestActions : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir home;
+    QTemporaryDir work;
+    MainWindow *w = nullptr;
+    ScriptedDialogs *dialogs = nullptr;
+
+    QString userIni() const { return home.filePath(".kvelta/user.ini"); }
+
+    // A view put into the visible window is shown and laid out by the event loop.
+    void waitForView()
+    {
+        QTRY_VERIFY(w->glWidget->isVisible());
+        QTRY_VERIFY(w->glWidget->height() > 400 && w->glWidget->height() < 620);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("HOME", home.path().toUtf8());
+        QVERIFY(QDir::setCurrent(work.path()));
+        QVERIFY(testutil::copyFile(QStringLiteral(KVELTA_DATA_DIR "/arrow.obj3"), work.filePath("arrow.obj3")));
+        QVERIFY(testutil::copyFile(QStringLiteral(KVELTA_DATA_DIR "/cylinder.obj"), work.filePath("cylinder.obj")));
+        QVERIFY(testutil::writeAll(work.filePath("default.ini"),
+                                   "[Top]\nIx=1\nIy=2\nIz=3\nWx=0.1\nWy=2\nWz=0.1\nSpeed=1\niterPerFrame=100\n"));
+        QVERIFY(testutil::writeAll(work.filePath("cube.obj"), kCube));
+    }
+
+    void init()
+    {
+        QFile::remove(userIni());
+        w = new MainWindow;
+        dialogs = new ScriptedDialogs;
+        w->setDialogs(dialogs);
+        w->resize(775, 627);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+    }
+
+    void cleanup()
+    {
+        delete w;
+        w = nullptr;
+    }
+
+    void loadMeshReplacesTheView()
+    {
+        w->ui->Draw->setChecked(true);
+        QTest::mouseClick(w->ui->pushButton, Qt::LeftButton); // running
+        w->glWidget->zoom = 2.0f;
+        w->backgroundColor = QColor(10, 20, 30);
+        w->lineWidth = 3;
+        GLWidget *old = w->glWidget;
+        QPointer<GLWidget> oldGuard(old);
+
+        dialogs->openAnswer = work.filePath("cube.obj");
+        w->ui->actionLoad_triangulated_OBJ->trigger();
+
+        QVERIFY(oldGuard.isNull());
+        QCOMPARE(dialogs->asked, QStringList{"Open triangulated OBJ | 3D Objects *.obj (*.obj);;All files (*.*)"});
+        QCOMPARE(dialogs->lastDir, QDir::currentPath());
+        QCOMPARE(w->objectFile, dialogs->openAnswer.toUtf8());
+        QVERIFY(w->textureFile.isEmpty());
+        QCOMPARE(w->messageLabel->text(), "<small>object " + dialogs->openAnswer + " loaded</small>");
+        // A fresh, stopped view with the panel's values and the window's appearance.
+        GLWidget *v = w->glWidget;
+        QCOMPARE(w->ui->verticalLayout_2->indexOf(v), 1);
+        QVERIFY(!v->timer->isActive());
+        QVERIFY(!w->statusTimer->isActive());
+        QCOMPARE(w->ui->pushButton->text(), QStringLiteral("Start"));
+        QCOMPARE(v->zoom, 0.7f);
+        QCOMPARE(v->Iz, 3.0);
+        QCOMPARE(v->omegaY, 2.0);
+        QCOMPARE(v->iterPerFrame, 100);
+        QVERIFY(v->drawLines);
+        QCOMPARE(v->backgroundColor, QColor(10, 20, 30));
+        QCOMPARE(v->lineWidth, 3.0f);
+        waitForView();
+        v->updateGL();
+        const QImage frame = v->grabFrameBuffer();
+        QVERIFY(!isBackground(frame.pixelColor(frame.width() / 2, frame.height() / 2), QColor(10, 20, 30)));
+        // A load does not touch the settings file.
+        QVERIFY(!QFile::exists(userIni()));
+    }
+
+    void cancelledLoadStopsAndKeepsTheView()
+    {
+        w->ui->Draw->setChecked(true);
+        QTest::mouseClick(w->ui->pushButton, Qt::LeftButton);
+        QVERIFY(w->glWidget->timer->isActive());
+        w->glWidget->updateGL();
+        const int traced = w->glWidget->xLinesEnd;
+        GLWidget *old = w->glWidget;
+        dialogs->openAnswer = QString();
+        w->ui->actionLoad_triangulated_OBJ->trigger();
+        QCOMPARE(w->glWidget, old);
+        QVERIFY(!old->timer->isActive());
+        QVERIFY(!w->statusTimer->isActive());
+        QCOMPARE(old->runState, 0);
+        QCOMPARE(w->ui->pushButton->text(), QStringLiteral("Start"));
+        QCOMPARE(w->ui->pushButton->styleSheet(), QStringLiteral("* { background-color: rgb(170,255,127) }"));
+        QVERIFY(old->xLinesEnd >= traced);
+        QCOMPARE(w->objectFile, QByteArray("cylinder.obj"));
+    }
+
+    void textureThenMesh()
+    {
+        QImage img(32, 16, QImage::Format_RGB32);
+        img.fill(Qt::yellow);
+        const QString png = work.filePath("tex.png");
+        QVERIFY(img.save(png));
+        dialogs->openAnswer = png;
+        w->ui->actionLoad_texture->trigger();
+        QCOMPARE(dialogs->asked.last(),
+                 QStringLiteral("Select image for texture | Images (*.bmp *.gif *.jpg *.jpeg *.png *.pbm *.pgm "
+                                "*.ppm *.tiff *.xbm *.xpm);;All files (*.*)"));
+        QVERIFY(w->objectFile.isEmpty());
+        QCOMPARE(w->textureFile, png);
+        QCOMPARE(w->glWidget->textureFile, png);
+        QVERIFY(w->glWidget->objectFile.isEmpty());
+        QCOMPARE(w->messageLabel->text(), "<small>texture " + png + " loaded</small>");
+
+        // A yellow sphere in the middle, once the new view is shown and laid out.
+        waitForView();
+        w->glWidget->drawEllipsoid = false;
+        w->glWidget->updateGL();
+        const QImage frame = w->glWidget->grabFrameBuffer();
+        const QColor c = frame.pixelColor(frame.width() / 2, frame.height() / 2);
+        QVERIFY2(c.red() > 100 && c.green() > 100 && c.blue() < c.red() / 2, qPrintable(c.name()));
+
+        dialogs->openAnswer = work.filePath("cube.obj");
+        w->ui->actionLoad_triangulated_OBJ->trigger();
+        QVERIFY(w->textureFile.isEmpty());
+        QVERIFY(w->glWidget->textureFile.isEmpty());
+    }
+
+    void exportExtension_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("obj appended") << "lines" << "traces" << "traces.obj";
+        QTest::newRow("OBJ kept") << "lines" << "traces.OBJ" << "traces.OBJ";
+        QTest::newRow("obj kept") << "lines" << "traces.obj" << "traces.obj";
+        QTest::newRow("obj without dot kept") << "lines" << "tracesobj" << "tracesobj";
+        QTest::newRow("other extension") << "lines" << "traces.txt" << "traces.txt.obj";
+        QTest::newRow("png appended") << "image" << "view" << "view.png";
+        QTest::newRow("PnG kept") << "image" << "view.PnG" << "view.PnG";
+        QTest::newRow("png without dot kept") << "image" << "viewpng" << "viewpng";
+    }
+
+    void exportExtension()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, answer);
+        QFETCH(QString, written);
+        QTemporaryDir out;
+        dialogs->saveAnswer = out.filePath(answer);
+        dialogs->intAnswer = 16;
+        w->ui->Draw->setChecked(true);
+        w->glWidget->updateGL();
+        if (action == "lines") w->ui->actionExport_lines_as_OBJ->trigger();
+        else w->ui->actionExport_as_image->trigger();
+        QCOMPARE(dialogs->lastDir, home.path());
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{written});
+    }
+
+    void exportImage()
+    {
+        w->glWidget->resize(700, 600);
+        w->backgroundColor = QColor(0, 0, 128);
+        w->glWidget->backgroundColor = w->backgroundColor;
+        w->glWidget->changeBackgroundColor();
+        w->glWidget->updateGL();
+        QTemporaryDir out;
+        dialogs->intAnswer = 640;
+        dialogs->saveAnswer = out.filePath("view.png");
+        w->ui->actionExport_as_image->trigger();
+        QCOMPARE(dialogs->asked, (QStringList{"Export options | Width in pixels:",
+                                              "Export as image | Images *.png (*.png)"}));
+        QCOMPARE(dialogs->intOffered, w->glWidget->width());
+        QCOMPARE(dialogs->intMax, 20000);
+        QCOMPARE(dialogs->intStep, 10);
+
+        QImage img(dialogs->saveAnswer, "PNG");
+        QCOMPARE(img.size(), QSize(640, 640));
+        const QColor bg(0, 0, 128);
+        QVERIFY(isBackground(img.pixelColor(2, 2), bg));
+        QVERIFY(isBackground(img.pixelColor(637, 637), bg));
+        QVERIFY(!isBackground(img.pixelColor(320, 320), bg)); // the body
+
+        // The view on screen still draws its scene afterwards.
+        w->glWidget->updateGL();
+        const QImage frame = w->glWidget->grabFrameBuffer();
+        QVERIFY(isBackground(frame.pixelColor(2, 2), bg));
+        QVERIFY(!isBackground(frame.pixelColor(frame.width() / 2, frame.height() / 2), bg));
+    }
+
+    void exportImageFailures()
+    {
+        // A folder that does not exist.
+        dialogs->intAnswer = 32;
+        dialogs->saveAnswer = home.filePath("missing/view.png");
+        {
+            testutil::ModalCatcher catcher;
+            w->ui->actionExport_as_image->trigger();
+            QTRY_COMPARE(catcher.texts(), QStringList{"Can't write to " + dialogs->saveAnswer});
+            QCOMPARE(catcher.boxes.first().title, QStringLiteral("Warning"));
+        }
+        // Cancelled width: nothing asked further.
+        dialogs->asked.clear();
+        dialogs->accept = false;
+        w->ui->actionExport_as_image->trigger();
+        QCOMPARE(dialogs->asked.size(), 1);
+    }
+
+    void exportImageTooLarge()
+    {
+        dialogs->intAnswer = 20000;
+        dialogs->saveAnswer = home.filePath("huge.png");
+        testutil::ModalCatcher catcher;
+        w->ui->actionExport_as_image->trigger();
+        QTRY_COMPARE(catcher.texts().size(), 1);
+        QVERIFY2(catcher.texts().first().startsWith("Can't render an image of 20000 × 20000 pixels"),
+                 qPrintable(catcher.texts().first()));
+        QVERIFY(!QFile::exists(dialogs->saveAnswer));
+        w->glWidget->updateGL(); // and the view goes on
+    }
+
+    void exportLines()
+    {
+        // "Draw lines" off: a warning, no dialog.
+        {
+            testutil::ModalCatcher catcher;
+            w->ui->actionExport_lines_as_OBJ->trigger();
+            QTRY_COMPARE(catcher.texts(), QStringList{"Nothing to export"});
+            QVERIFY(dialogs->asked.isEmpty());
+        }
+        // On, but no axis: nothing at all.
+        w->ui->Draw->setChecked(true);
+        w->ui->xb->setChecked(false);
+        w->ui->yb->setChecked(false);
+        w->ui->zb->setChecked(false);
+        w->ui->actionExport_lines_as_OBJ->trigger();
+        QVERIFY(dialogs->asked.isEmpty());
+
+        w->ui->yb->setChecked(true);
+        w->glWidget->updateGL();
+        dialogs->saveAnswer = home.filePath("t.obj");
+        w->ui->actionExport_lines_as_OBJ->trigger();
+        QCOMPARE(dialogs->asked, QStringList{"Export lines as OBJ | 3D Objects *.obj (*.obj);;All files (*.*)"});
+        QVERIFY(testutil::readAll(dialogs->saveAnswer).startsWith("#kvelta export:\no YLine\nv "));
+    }
+
+    void backgroundColour()
+    {
+        dialogs->colorAnswer = QColor(); // cancelled
+        w->ui->actionBackground_color->trigger();
+        QCOMPARE(w->glWidget->backgroundColor, QColor(Qt::black));
+        QVERIFY(!QFile::exists(userIni()));
+
+        dialogs->colorAnswer = QColor(0x20, 0x30, 0x40);
+        w->ui->actionBackground_color->trigger();
+        QCOMPARE(dialogs->colorOffered, QColor(Qt::black));
+        QCOMPARE(w->backgroundColor, QColor(0x20, 0x30, 0x40));
+        QCOMPARE(w->glWidget->backgroundColor, QColor(0x20, 0x30, 0x40));
+        QVERIFY(testutil::readAll(userIni()).startsWith("Color=203040\nLineWidth=1\n\n[Top]\n"));
+
+        // The next frame clears to the new colour.
+        w->glWidget->updateGL();
+        const QImage frame = w->glWidget->grabFrameBuffer();
+        QVERIFY(isBackground(frame.pixelColor(1, 1), QColor(0x20, 0x30, 0x40)));
+    }
+
+    void lineWidthCarriesIntoANewView()
+    {
+        dialogs->accept = false;
+        w->ui->actionLine_width->trigger();
+        QCOMPARE(w->lineWidth, 1.0f);
+        QVERIFY(!QFile::exists(userIni()));
+
+        dialogs->accept = true;
+        dialogs->doubleAnswer = 3;
+        w->ui->actionLine_width->trigger();
+        QCOMPARE(dialogs->asked.last(), QStringLiteral("Line width | Pixels:"));
+        QVERIFY(dialogs->doubleMax >= 1);
+        QCOMPARE(w->lineWidth, 3.0f);
+        QCOMPARE(w->glWidget->lineWidth, 3.0f);
+        QVERIFY(testutil::readAll(userIni()).contains("\nLineWidth=3\n"));
+
+        dialogs->openAnswer = work.filePath("cube.obj");
+        w->ui->actionLoad_triangulated_OBJ->trigger();
+        QCOMPARE(w->glWidget->lineWidth, 3.0f);
+        w->ui->actionLine_width->trigger();
+        QCOMPARE(dialogs->doubleOffered, 3.0);
+    }
+
+    void aboutWindows()
+    {
+        w->move(100, 80);
+        QTest::qWait(50);
+        const QWidgetList before = QApplication::topLevelWidgets();
+        w->ui->action_Info->trigger();
+        w->ui->action_Info->trigger();
+        QList<about *> opened;
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (auto *a = qobject_cast<about *>(t))
+                if (!before.contains(a) && a->isVisible()) opened << a;
+        QCOMPARE(opened.size(), 2);
+        for (about *a : opened) {
+            QCOMPARE(a->windowTitle(), QStringLiteral("version: 66.4"));
+            QVERIFY(!a->isModal());
+            QCOMPARE(a->parentWidget(), static_cast<QWidget *>(nullptr));
+            a->close();
+        }
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+};
+
+QTEST_MAIN(TestActions)
+#include "tst_actions.moc"
