@@ -1,0 +1,350 @@
+// The timer-driven integrator of the view: each tick is checked against an explicit-Euler
+// computation done here in double precision, on a real, shown view.
+#include <QtTest>
+
+#include <cmath>
+#include <cstring>
+
+#include "glmath.h"
+#include "glwidget.h"
+
+using glmath::Mat;
+
+namespace {
+
+// The angle factor of a sub-step, exactly as the view uses it.
+const double kDegPerRad = 57.2957795;
+
+struct Body {
+    double k[3];
+    double w[3];
+    Mat B;
+};
+
+// One explicit-Euler sub-step: all three increments from the values before the sub-step, then
+// the turn with the new angular velocity about the body's own axes. In body coordinates the
+// turns about the columns of B, applied on the left, are the plain axis turns on the right.
+void eulerStep(Body &s, double dt)
+{
+    const double dX = -s.k[0] * s.w[1] * s.w[2] * dt;
+    const double dY = -s.k[1] * s.w[0] * s.w[2] * dt;
+    const double dZ = -s.k[2] * s.w[0] * s.w[1] * dt;
+    s.w[0] += dX;
+    s.w[1] += dY;
+    s.w[2] += dZ;
+    const double dtDeg = dt * kDegPerRad;
+    s.B = glmath::mul(s.B, glmath::mul(glmath::rotation(s.w[0] * dtDeg, 1, 0, 0),
+                                       glmath::mul(glmath::rotation(s.w[1] * dtDeg, 0, 1, 0),
+                                                   glmath::rotation(s.w[2] * dtDeg, 0, 0, 1))));
+}
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool allFinite(const double *p, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(p[i])) return false;
+    return true;
+}
+
+} // namespace
+
+class TestIntegrator : public QObject
+{
+    Q_OBJECT
+
+private:
+    GLWidget *view = nullptr;
+
+    void setMoments(double ix, double iy, double iz)
+    {
+        view->Ix = ix;
+        view->Iy = iy;
+        view->Iz = iz;
+        view->Imin = std::fmin(ix, std::fmin(iy, iz));
+        // The same coefficients the main window loads.
+        view->kx = GLWidget::eulerCoefficient(iz, iy, ix);
+        view->ky = GLWidget::eulerCoefficient(ix, iz, iy);
+        view->kz = GLWidget::eulerCoefficient(iy, ix, iz);
+    }
+
+    void setOmega(double x, double y, double z)
+    {
+        view->omegaX = x;
+        view->omegaY = y;
+        view->omegaZ = z;
+    }
+
+    void tick() { QVERIFY(QMetaObject::invokeMethod(view, "rotate")); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(QDir::setCurrent(QStringLiteral(KVELTA_DATA_DIR)));
+        view = new GLWidget("cylinder.obj", QString());
+        view->resize(200, 200);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+    }
+    void cleanupTestCase() { delete view; }
+
+    void init()
+    {
+        view->pause();
+        glmath::toArray(glmath::identity(), view->bodyMatrix);
+        glmath::toArray(glmath::identity(), view->viewMatrix);
+        view->drawLines = false;
+        view->drawEllipsoid = true;
+        view->freeMemoryOfDrawLines();
+        view->frameCount = 0;
+        view->timeStep = 0.005;
+        view->iterPerFrame = 1000;
+        setMoments(1, 1, 1);
+        setOmega(0, 0, 0);
+    }
+
+    void ticksFollowExplicitEuler_data()
+    {
+        QTest::addColumn<double>("ix");
+        QTest::addColumn<double>("iy");
+        QTest::addColumn<double>("iz");
+        QTest::addColumn<double>("wx");
+        QTest::addColumn<double>("wy");
+        QTest::addColumn<double>("wz");
+        QTest::addColumn<double>("timeStep");
+        QTest::addColumn<int>("iterPerFrame");
+        QTest::addColumn<int>("ticks");
+        QTest::addColumn<double>("startTurn"); // degrees about (1, 2, 3), the orientation to start from
+
+        QTest::newRow("asymmetric") << 1.0 << 2.0 << 3.0 << 0.3 << 1.0 << 0.2 << 0.005 << 100 << 3 << 0.0;
+        QTest::newRow("unstable middle axis") << 1.0 << 2.0 << 3.0 << 0.01 << 3.0 << 0.02
+                                              << 0.01 << 50 << 6 << 40.0;
+        QTest::newRow("fast, coarse steps") << 1.0 << 1.5 << 4.0 << 2.0 << -1.0 << 3.0
+                                            << 0.02 << 10 << 20 << -75.0;
+        QTest::newRow("one sub-step per tick") << 2.0 << 5.0 << 3.0 << -1.0 << 0.5 << 2.5
+                                               << 0.004 << 1 << 200 << 10.0;
+        QTest::newRow("negative speed") << 3.0 << 1.0 << 2.0 << -0.7 << -2.0 << -1.1
+                                        << 0.005 << 30 << 10 << 0.0;
+        QTest::newRow("equal moments") << 2.0 << 2.0 << 2.0 << 1.0 << -2.0 << 0.5
+                                       << 0.005 << 40 << 5 << 120.0;
+    }
+
+    void ticksFollowExplicitEuler()
+    {
+        QFETCH(double, ix);
+        QFETCH(double, iy);
+        QFETCH(double, iz);
+        QFETCH(double, wx);
+        QFETCH(double, wy);
+        QFETCH(double, wz);
+        QFETCH(double, timeStep);
+        QFETCH(int, iterPerFrame);
+        QFETCH(int, ticks);
+        QFETCH(double, startTurn);
+
+        setMoments(ix, iy, iz);
+        setOmega(wx, wy, wz);
+        view->timeStep = timeStep;
+        view->iterPerFrame = iterPerFrame;
+        // Start from an orientation the GL can hold exactly (it keeps floats).
+        Mat start = glmath::rotation(startTurn, 1, 2, 3);
+        for (double &v : start) v = float(v);
+        glmath::toArray(start, view->bodyMatrix);
+        view->drawLines = true;
+        view->drawX = view->drawY = view->drawZ = true;
+
+        Body expected{{view->kx, view->ky, view->kz}, {wx, wy, wz}, start};
+        const double dt = timeStep / iterPerFrame;
+        for (int t = 1; t <= ticks; ++t) {
+            for (int i = 0; i < iterPerFrame; ++i) eulerStep(expected, dt);
+            tick();
+            QCOMPARE(view->frameCount, t);
+            // Each tick repaints at once, and the paint records one trace point.
+            QCOMPARE(view->xLinesEnd, 2 + 3 * t);
+        }
+        QVERIFY2(sameBits(view->omegaX, expected.w[0]) && sameBits(view->omegaY, expected.w[1])
+                     && sameBits(view->omegaZ, expected.w[2]),
+                 qPrintable(QString("omega %1 %2 %3, expected %4 %5 %6")
+                                .arg(view->omegaX, 0, 'g', 17).arg(view->omegaY, 0, 'g', 17)
+                                .arg(view->omegaZ, 0, 'g', 17).arg(expected.w[0], 0, 'g', 17)
+                                .arg(expected.w[1], 0, 'g', 17).arg(expected.w[2], 0, 'g', 17)));
+        // The GL keeps its matrices in float.
+        const double diff = glmath::maxDiff(expected.B, view->bodyMatrix);
+        // Tiny per-step turns round cos to 1 in float, so the error grows about linearly with
+        // the number of sub-steps: allow 1e-7 per sub-step.
+        const double tolerance = 1e-7 * ticks * iterPerFrame;
+        QVERIFY2(diff < tolerance, qPrintable(QString("body matrix off by %1").arg(diff)));
+        // The body must really have moved (a still body would also pass a loose match).
+        QVERIFY(glmath::maxDiff(start, view->bodyMatrix) > 1e-3);
+        QCOMPARE(glmath::maxDiff(glmath::identity(), view->viewMatrix), 0.0);
+
+        if (ix == iy && iy == iz) {
+            // No coefficient: the angular velocity never changes, not even by rounding.
+            QVERIFY(sameBits(view->omegaX, wx) && sameBits(view->omegaY, wy) && sameBits(view->omegaZ, wz));
+        }
+    }
+
+    void symmetricTopPrecesses()
+    {
+        // Ix = Iy: omegaZ is constant and (omegaX, omegaY) turns at (Iz - Ix) / Ix * omegaZ.
+        const double ix = 1.0, iz = 3.0, wz = 1.5;
+        setMoments(ix, ix, iz);
+        QCOMPARE(view->kz, 0.0);
+        setOmega(0.8, 0.0, wz);
+        view->timeStep = 0.01;
+        view->iterPerFrame = 1000;
+        const int ticks = 100; // one simulated second in sub-steps of 1e-5 s
+        for (int t = 0; t < ticks; ++t) tick();
+
+        QVERIFY(sameBits(view->omegaZ, wz));
+        const double rate = (iz - ix) / ix * wz;
+        const double phase = rate * ticks * view->timeStep;
+        // Explicit Euler lets the amplitude grow by about exp(rate^2 dt^2 n / 2) = 1 + 5e-5 here.
+        QVERIFY2(std::fabs(view->omegaX - 0.8 * std::cos(phase)) < 1e-4, qPrintable(QString::number(view->omegaX)));
+        QVERIFY2(std::fabs(view->omegaY - 0.8 * std::sin(phase)) < 1e-4, qPrintable(QString::number(view->omegaY)));
+    }
+
+    void tickWithoutSubSteps_data()
+    {
+        QTest::addColumn<int>("iterPerFrame");
+        QTest::addColumn<double>("wx");
+        QTest::addColumn<double>("wy");
+        QTest::addColumn<double>("wz");
+        // No sub-step at all: nothing moves, whatever the angular velocity.
+        QTest::newRow("iterPerFrame 0") << 0 << 0.5 << 1.0 << -2.0;
+        QTest::newRow("iterPerFrame -3") << -3 << 0.5 << 1.0 << -2.0;
+        // Speed 0: all omegas 0, the sub-steps run but turn nothing.
+        QTest::newRow("speed 0") << 100 << 0.0 << 0.0 << 0.0;
+    }
+
+    void tickWithoutSubSteps()
+    {
+        QFETCH(int, iterPerFrame);
+        QFETCH(double, wx);
+        QFETCH(double, wy);
+        QFETCH(double, wz);
+        setMoments(1, 2, 3);
+        setOmega(wx, wy, wz);
+        view->iterPerFrame = iterPerFrame;
+        Mat start = glmath::rotation(33, -1, 2, 0.5);
+        for (double &v : start) v = float(v);
+        glmath::toArray(start, view->bodyMatrix);
+        view->drawLines = true;
+        view->drawX = true;
+        for (int t = 1; t <= 5; ++t) {
+            tick();
+            QCOMPARE(view->frameCount, t);
+            QCOMPARE(view->xLinesEnd, 2 + 3 * t);
+        }
+        for (int i = 0; i < 16; ++i) QCOMPARE(view->bodyMatrix[i], start[i]);
+        QVERIFY(sameBits(view->omegaX, wx) && sameBits(view->omegaY, wy) && sameBits(view->omegaZ, wz));
+    }
+
+    void eulerCoefficient_data()
+    {
+        QTest::addColumn<double>("a");
+        QTest::addColumn<double>("b");
+        QTest::addColumn<double>("I");
+        QTest::addColumn<double>("k");
+        QTest::newRow("(3 - 2) / 2") << 3.0 << 2.0 << 2.0 << 0.5;
+        QTest::newRow("(1 - 4) / 3") << 1.0 << 4.0 << 3.0 << -1.0;
+        QTest::newRow("zero moment") << 3.0 << 2.0 << 0.0 << 0.0;
+        QTest::newRow("negative moment") << 3.0 << 2.0 << -1.0 << 0.0;
+        QTest::newRow("zero moment, equal others") << 2.0 << 2.0 << 0.0 << 0.0;
+    }
+
+    void eulerCoefficient()
+    {
+        QFETCH(double, a);
+        QFETCH(double, b);
+        QFETCH(double, I);
+        QFETCH(double, k);
+        const double got = GLWidget::eulerCoefficient(a, b, I);
+        QVERIFY(std::isfinite(got));
+        QCOMPARE(got, k);
+    }
+
+    void degenerateBodiesStayFinite_data()
+    {
+        QTest::addColumn<double>("ix");
+        QTest::addColumn<double>("iy");
+        QTest::addColumn<double>("iz");
+        QTest::addColumn<double>("w");          // all three components
+        QTest::addColumn<double>("scaleX");
+        QTest::addColumn<double>("scaleY");
+        QTest::addColumn<double>("scaleZ");
+        QTest::addColumn<bool>("moves");
+
+        // A zero moment: its axis gets the longest semi-axis, the smallest positive moment stands in for Imin.
+        QTest::newRow("Ix = 0") << 0.0 << 1.0 << 2.0 << 2.0 << 1.0 << 1.0 << std::sqrt(0.5) << true;
+        QTest::newRow("Iy = Iz = 0") << 4.0 << 0.0 << 0.0 << 2.0 << 1.0 << 1.0 << 1.0 << true;
+        QTest::newRow("all zero") << 0.0 << 0.0 << 0.0 << 2.0 << 1.0 << 1.0 << 1.0 << true;
+        // Absurd speed times omega: the first sub-step would overflow, so the tick keeps the state.
+        QTest::newRow("huge omega") << 1.0 << 2.0 << 3.0 << 1e200 << 1.0 << std::sqrt(0.5)
+                                    << std::sqrt(1.0 / 3) << false;
+        // Large enough that explicit Euler blows up within a tick.
+        QTest::newRow("blows up") << 1.0 << 2.0 << 3.0 << 1e12 << 1.0 << std::sqrt(0.5)
+                                  << std::sqrt(1.0 / 3) << true;
+    }
+
+    void degenerateBodiesStayFinite()
+    {
+        QFETCH(double, ix);
+        QFETCH(double, iy);
+        QFETCH(double, iz);
+        QFETCH(double, w);
+        QFETCH(double, scaleX);
+        QFETCH(double, scaleY);
+        QFETCH(double, scaleZ);
+        QFETCH(bool, moves);
+
+        setMoments(ix, iy, iz);
+        setOmega(w, -w, w);
+        view->iterPerFrame = 100;
+        for (int t = 1; t <= 20; ++t) tick();
+        QCOMPARE(view->frameCount, 20);
+
+        const double omega[3] = {view->omegaX, view->omegaY, view->omegaZ};
+        QVERIFY(allFinite(omega, 3));
+        QVERIFY(allFinite(view->bodyMatrix, 16));
+        QVERIFY(allFinite(&view->kx, 1) && allFinite(&view->ky, 1) && allFinite(&view->kz, 1));
+        QCOMPARE(glmath::maxDiff(glmath::identity(), view->bodyMatrix) > 0, moves);
+        if (!moves) QCOMPARE(view->omegaX, w);
+
+        QCOMPARE(view->ellipsoidScale(view->Ix), scaleX);
+        QCOMPARE(view->ellipsoidScale(view->Iy), scaleY);
+        QCOMPARE(view->ellipsoidScale(view->Iz), scaleZ);
+    }
+
+    void timerDrivesTheTicks()
+    {
+        setMoments(1, 2, 3);
+        setOmega(0.1, 0.2, 0.3);
+        view->iterPerFrame = 10;
+        view->animate();
+        QVERIFY(view->timer->isActive());
+        QCOMPARE(view->timer->interval(), 4);
+        QTRY_VERIFY(view->frameCount >= 3);
+        QVERIFY(glmath::maxDiff(glmath::identity(), view->bodyMatrix) > 0);
+
+        // Starting a running timer again restarts its interval.
+        QThread::msleep(10);
+        view->animate();
+        QVERIFY(view->timer->isActive());
+        QVERIFY(view->timer->remainingTime() > 0);
+
+        view->pause();
+        QVERIFY(!view->timer->isActive());
+        const int frames = view->frameCount;
+        const double wx = view->omegaX;
+        // Pausing a stopped timer changes nothing.
+        view->pause();
+        QVERIFY(!view->timer->isActive());
+        QTest::qWait(30);
+        QCOMPARE(view->frameCount, frames);
+        QVERIFY(sameBits(view->omegaX, wx));
+    }
+};
+
+QTEST_MAIN(TestIntegrator)
+#include "tst_integrator.moc"
