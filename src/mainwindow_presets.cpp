@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QTextStream>
+#include <QVariant>
 
 #include <new>
 
@@ -15,6 +16,13 @@
 #include "ui_mainwindow.h"
 
 using kvelta::kMaxPresets;
+
+namespace {
+
+// Selector property: the index of the preset last loaded into the panel from it.
+const char kShownPreset[] = "kveltaShownPreset";
+
+} // namespace
 
 void MainWindow::emptyTable()
 {
@@ -167,10 +175,14 @@ bool MainWindow::saveSettingsFile()
 
     // The new file replaces the old one only once it is completely written: a full disk or a
     // crash during the save leaves the previous presets whole. A file the user made read-only
-    // is left alone.
+    // is left alone; its mode is asked as well as the access check, which lets root write
+    // anything.
     const QFileInfo existing(settingsFile);
+    const QFileDevice::Permissions anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup
+                                              | QFileDevice::WriteOther;
+    const bool readOnly = existing.exists() && (!existing.isWritable() || !(existing.permissions() & anyWrite));
     QSaveFile file(settingsFile);
-    bool ok = !(existing.exists() && !existing.isWritable()) && file.open(QIODevice::WriteOnly);
+    bool ok = !readOnly && file.open(QIODevice::WriteOnly);
     if (ok) {
         QTextStream out(&file);
         kvelta::writeSettings(out, glWidget->backgroundColor, lineWidth, presets);
@@ -191,13 +203,23 @@ void MainWindow::on_Settings_currentIndexChanged(int index)
     if (index < 0) return;
     if (index <= lastSetting) {
         loadSlotIntoPanel(index);
+        // Remembered so that a refused append can go back to the entry the panel came from.
+        ui->Settings->setProperty(kShownPreset, index);
         return;
     }
     // The selector appended a name typed by the user: it becomes a preset with the panel's values.
-    if (!appendSlot(ui->Settings->currentText())) {
-        const QSignalBlocker block(ui->Settings);
-        ui->Settings->removeItem(index);
-        ui->Settings->setCurrentIndex(lastSetting);
+    const QString name = ui->Settings->currentText();
+    if (!appendSlot(name)) {
+        // Take the entry out again and show the preset that was shown before, so that the
+        // selector and the panel still agree (a "+" then must not hit another preset). The
+        // typed name stays in the field, as after a refused "+".
+        {
+            const QSignalBlocker block(ui->Settings);
+            ui->Settings->removeItem(index);
+            const QVariant shown = ui->Settings->property(kShownPreset);
+            ui->Settings->setCurrentIndex(shown.isValid() && shown.toInt() <= lastSetting ? shown.toInt() : -1);
+            ui->Settings->setEditText(name);
+        }
         warn(tr("The preset table is full (500 presets). Delete a preset before adding another."));
         return;
     }
