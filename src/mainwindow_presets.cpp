@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QTextStream>
@@ -202,6 +203,8 @@ void MainWindow::on_Settings_currentIndexChanged(int index)
 {
     if (index < 0) return;
     if (index <= lastSetting) {
+        // Long names show their beginning in the narrow selector.
+        if (QLineEdit *edit = ui->Settings->lineEdit()) edit->setCursorPosition(0);
         loadSlotIntoPanel(index);
         // Remembered so that a refused append can go back to the entry the panel came from.
         ui->Settings->setProperty(kShownPreset, index);
