@@ -1,0 +1,356 @@
+// Meshes compiled into the view's display lists: counts of real files, what the lists draw,
+// the warning for a missing body, the arrow triad, and off-screen renderings that must not
+// leave lists or textures behind.
+#include <QtTest>
+
+#include <cmath>
+
+#include "glmath.h"
+#include "glwidget.h"
+#include "testutil.h"
+
+namespace {
+
+const int kSide = 400;
+const QColor kBackground(0, 0, 128);
+const float kGrey[4] = {0.3f, 0.3f, 0.3f, 1.0f};
+
+// A real paint through the toolkit, then the same frame painted again and read before any swap.
+QImage frame(GLWidget *view)
+{
+    view->updateGL();
+    view->makeCurrent();
+    view->paintGL();
+    glFinish();
+    return view->grabFrameBuffer();
+}
+
+// Pixel at drawing-space (x, y) of a square image: x to the right, y up.
+QColor at(const QImage &img, double x, double y)
+{
+    const int side = img.width();
+    const int px = qBound(0, int((x + 1) / 2 * side), side - 1);
+    const int py = qBound(0, int((1 - y) / 2 * side), side - 1);
+    return img.pixelColor(px, py);
+}
+
+// 'r', 'g' or 'b' when one channel leads the other two clearly, 'n' for a neutral grey,
+// '-' for the background.
+char hue(const QColor &c)
+{
+    if (c == kBackground) return '-';
+    const int r = c.red(), g = c.green(), b = c.blue();
+    if (r > g + 40 && r > b + 40) return 'r';
+    if (g > r + 40 && g > b + 40) return 'g';
+    if (b > r + 40 && b > g + 40) return 'b';
+    if (qAbs(r - g) <= 3 && qAbs(g - b) <= 3) return 'n';
+    return '?';
+}
+
+QString hues(const QImage &img, const QList<QPointF> &points)
+{
+    QString s;
+    for (const QPointF &p : points) s += QChar(hue(at(img, p.x(), p.y())));
+    return s;
+}
+
+GLWidget *showView(const QByteArray &objectFile, const QString &textureFile)
+{
+    auto *view = new GLWidget(objectFile.constData(), textureFile);
+    view->backgroundColor = kBackground;
+    view->Ix = view->Iy = view->Iz = view->Imin = 1;
+    view->drawEllipsoid = false;
+    view->drawLines = false;
+    view->resize(kSide, kSide);
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view)) {
+        delete view;
+        return nullptr;
+    }
+    return view;
+}
+
+// One display list alone, at the view's zoom of 0.7 under the given turn, on a cleared frame of
+// the view's own context.
+QImage listImage(GLWidget *view, GLuint list, const glmath::Mat &turn)
+{
+    view->makeCurrent();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glPushMatrix();
+    glMultMatrixd(turn.data());
+    glScalef(0.7f, 0.7f, 0.7f);
+    glCallList(list);
+    glPopMatrix();
+    glFinish();
+    return view->grabFrameBuffer();
+}
+
+// Valid names among the first few thousand, in the view's context.
+int countLists(GLWidget *view)
+{
+    view->makeCurrent();
+    int n = 0;
+    for (GLuint i = 1; i <= 4000; ++i) n += glIsList(i) ? 1 : 0;
+    return n;
+}
+
+int countTextures(GLWidget *view)
+{
+    view->makeCurrent();
+    int n = 0;
+    for (GLuint i = 1; i <= 4000; ++i) n += glIsTexture(i) ? 1 : 0;
+    return n;
+}
+
+QString meshPath(const char *name) { return QStringLiteral(KVELTA_MESH_DIR "/") + name; }
+
+} // namespace
+
+class TestMeshLoad : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir tmp;
+    testutil::ModalCatcher *catcher = nullptr;
+    GLWidget *host = nullptr;   // the program's own cylinder; its context hosts the direct loads
+    GLWidget *bare = nullptr;   // a view whose body mesh is missing
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        QVERIFY(QDir::setCurrent(QStringLiteral(KVELTA_DATA_DIR)));
+        catcher = new testutil::ModalCatcher;
+        host = showView("cylinder.obj", QString());
+        QVERIFY(host);
+    }
+    void cleanupTestCase()
+    {
+        delete bare;
+        delete host;
+        delete catcher;
+    }
+    void cleanup()
+    {
+        // No test here expects a box it does not check itself.
+        QVERIFY2(catcher->boxes.isEmpty(), qPrintable(catcher->texts().join(" | ")));
+    }
+
+    void counts_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("vertices");
+        QTest::addColumn<int>("faces");
+
+        QTest::newRow("fixture with vt, vn and a four-corner face")
+            << QStringLiteral(KVELTA_FIXTURE_DIR "/half-square.obj") << 4 << 1;
+        QTest::newRow("spot, a/t corners") << meshPath("spot.obj") << 2930 << 5856;
+        QTest::newRow("stanford bunny") << meshPath("stanford-bunny.obj") << 35947 << 69451;
+        QTest::newRow("arrow") << QStringLiteral(KVELTA_DATA_DIR "/arrow.obj3") << 50 << 96;
+        QTest::newRow("empty file") << QStringLiteral("empty") << 0 << 0;
+        QTest::newRow("text, not a mesh") << QStringLiteral("prose") << 0 << 0;
+    }
+
+    void counts()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, vertices);
+        QFETCH(int, faces);
+        if (path == "empty") {
+            path = tmp.filePath("empty.obj");
+            QVERIFY(testutil::writeAll(path, QByteArray()));
+        } else if (path == "prose") {
+            path = tmp.filePath("prose.obj");
+            QVERIFY(testutil::writeAll(path, "Not a mesh at all,\njust two lines.\n"));
+        }
+        const QByteArray file = QFile::encodeName(path);
+
+        host->makeCurrent();
+        while (glGetError() != GL_NO_ERROR) {}
+        host->vertexCount = host->faceCount = -1;
+        const GLuint list = host->makeShape(file.constData(), kGrey);
+        QVERIFY(list != 0);
+        QVERIFY(glIsList(list));
+        QCOMPARE(glGetError(), GLenum(GL_NO_ERROR));
+        QCOMPARE(host->vertexCount, vertices);
+        QCOMPARE(host->faceCount, faces);
+        glDeleteLists(list, 1);
+        QVERIFY(!glIsList(list));
+    }
+
+    void fourCornerFaceDrawsOneTriangle()
+    {
+        QScopedPointer<GLWidget> view(showView(KVELTA_FIXTURE_DIR "/half-square.obj", QString()));
+        QVERIFY(view);
+        QVERIFY(view->objectList != 0);
+        const QImage img = frame(view.data());
+        // The square spans +-0.42 after zoom 0.7; only the corners 1 2 3, the lower-right half.
+        QCOMPARE(hue(at(img, 0.3, -0.3)), 'n');
+        QCOMPARE(hue(at(img, 0.05, -0.35)), 'n');
+        QCOMPARE(hue(at(img, -0.3, 0.3)), '-');
+        QCOMPARE(hue(at(img, -0.35, -0.05)), '-');
+        QCOMPARE(hue(at(img, -0.5, -0.5)), '-');
+        // The counters hold the mesh read last, the arrow.
+        QCOMPARE(view->vertexCount, 50);
+        QCOMPARE(view->faceCount, 96);
+    }
+
+    void missingBodyMesh()
+    {
+        const QString path = tmp.filePath("no-such-body.obj");
+        bare = showView(QFile::encodeName(path), QString());
+        QVERIFY(bare);
+        QTRY_COMPARE(catcher->boxes.size(), 1);
+        // Repaints and resizes in the meantime must not bring the box back.
+        bare->resize(kSide + 10, kSide);
+        QTest::qWait(100);
+        bare->resize(kSide, kSide);
+        QTRY_COMPARE(bare->size(), QSize(kSide, kSide));
+        for (int i = 0; i < 5; ++i) bare->updateGL();
+        QTest::qWait(300);
+        QCOMPARE(catcher->boxes.size(), 1);
+        QCOMPARE(catcher->boxes[0].title, QStringLiteral("Warning"));
+        QCOMPARE(catcher->boxes[0].text, QStringLiteral("Can't open ") + path);
+        catcher->boxes.clear();
+
+        bare->makeCurrent();
+        QVERIFY(bare->objectList != 0);
+        QVERIFY(glIsList(bare->objectList));
+        QVERIFY(glIsList(bare->arrowList));
+        QVERIFY(glIsList(bare->ellipsoidList));
+        QCOMPARE(bare->vertexCount, 50); // the arrow still loaded after the missing body
+
+        // No body where the cylinder would be, the triad still there.
+        const QImage img = frame(bare);
+        QCOMPARE(hue(at(img, -0.15, -0.2)), '-');
+        QCOMPARE(hue(at(img, 0, -0.2)), '-');
+        QCOMPARE(hue(at(img, 0, 0.5)), 'g');
+        QCOMPARE(hue(at(img, 0.5, 0)), 'r');
+    }
+
+    void triadAxes_data()
+    {
+        QTest::addColumn<double>("angle");   // view turn about the screen axis below
+        QTest::addColumn<int>("axis");
+        // Hues at: right, up, left, down, centre (the arrow pointing at the viewer shows there).
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("identity: X right, Y up") << 0.0 << 0 << "rg--?";
+        QTest::newRow("Y turned 90: Z right, X at the viewer") << 90.0 << 1 << "bg--r";
+        QTest::newRow("X turned -90: Z up, Y at the viewer") << -90.0 << 0 << "rb--g";
+        QTest::newRow("Z turned 90: X up, Y left") << 90.0 << 2 << "-rg-?";
+    }
+
+    void triadAxes()
+    {
+        QFETCH(double, angle);
+        QFETCH(int, axis);
+        QFETCH(QString, expected);
+        QVERIFY(bare);
+        glmath::toArray(glmath::identity(), bare->bodyMatrix);
+        glmath::toArray(glmath::rotation(angle, axis == 0, axis == 1, axis == 2), bare->viewMatrix);
+        const QImage img = frame(bare);
+        QString got = hues(img, {{0.5, 0}, {0, 0.5}, {-0.5, 0}, {0, -0.5}, {0, 0}});
+        if (expected.endsWith('?')) got[4] = '?'; // where nothing points at the viewer
+        QCOMPARE(got, expected);
+    }
+
+    void bodyNamedLikeTheArrowIsDrawnOnce_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("same text as the arrow path") << QString();
+        QTest::newRow("other folder") << QStringLiteral("tmp");
+    }
+
+    void bodyNamedLikeTheArrowIsDrawnOnce()
+    {
+        QFETCH(QString, where);
+        QByteArray body("arrow.obj3");
+        if (!where.isEmpty()) {
+            const QString copy = tmp.filePath("arrow.obj3");
+            QVERIFY(testutil::copyFile(QStringLiteral(KVELTA_DATA_DIR "/arrow.obj3"), copy));
+            body = QFile::encodeName(copy);
+        }
+        QScopedPointer<GLWidget> view(showView(body, QString()));
+        QVERIFY(view);
+        // Hues at up, right and left of one list drawn alone, at identity and with body Z turned up.
+        auto probe = [&view](GLuint list, bool zUp) {
+            const glmath::Mat turn = zUp ? glmath::rotation(-90, 1, 0, 0) : glmath::identity();
+            return hues(listImage(view.data(), list, turn), {{0, 0.5}, {0.5, 0}, {-0.5, 0}});
+        };
+        // The body list: the arrow once, in grey, along +Y; nothing along +X or +Z.
+        QCOMPARE(probe(view->objectList, false), QStringLiteral("n--"));
+        QCOMPARE(probe(view->objectList, true), QStringLiteral("---"));
+        // The view's own arrow path still gets the whole triad.
+        QCOMPARE(probe(view->arrowList, false), QStringLiteral("gr-"));
+        QCOMPARE(probe(view->arrowList, true), QStringLiteral("br-"));
+        // And the frame shows the grey arrow over the green one at the same depth.
+        const QImage img = frame(view.data());
+        QCOMPARE(hue(at(img, 0, 0.5)), 'n');
+        QCOMPARE(hue(at(img, 0.5, 0)), 'r');
+    }
+
+    void offscreenRenderingsLeakNothing_data()
+    {
+        QTest::addColumn<QByteArray>("objectFile");
+        QTest::addColumn<bool>("textured");
+        QTest::newRow("cylinder") << QByteArray("cylinder.obj") << false;
+        QTest::newRow("textured sphere") << QByteArray() << true;
+    }
+
+    void offscreenRenderingsLeakNothing()
+    {
+        QFETCH(QByteArray, objectFile);
+        QFETCH(bool, textured);
+        QString texture;
+        if (textured) {
+            QImage img(32, 32, QImage::Format_RGB32);
+            img.fill(qRgb(250, 200, 40));
+            texture = tmp.filePath("plain.png");
+            QVERIFY(img.save(texture));
+        }
+        QScopedPointer<GLWidget> view(showView(objectFile, texture));
+        QVERIFY(view);
+        view->drawEllipsoid = true;
+        frame(view.data());
+        const int lists = countLists(view.data());
+        const int textures = countTextures(view.data());
+        QCOMPARE(lists, 3);
+        QCOMPARE(textures, textured ? 1 : 0);
+
+        for (int i = 0; i < 5; ++i) {
+            const QPixmap pm = view->renderPixmap(64, 64, false);
+            QCOMPARE(pm.size(), QSize(64, 64));
+            const QImage img = pm.toImage();
+            QCOMPARE(img.pixelColor(0, 0), kBackground);
+            QVERIFY(img.pixelColor(32, 32) != kBackground);
+            QCOMPARE(countLists(view.data()), lists);
+            QCOMPARE(countTextures(view.data()), textures);
+            // The on-screen view makes its lists again at its next paint, and still only three.
+            frame(view.data());
+            QCOMPARE(countLists(view.data()), lists);
+            QCOMPARE(countTextures(view.data()), textures);
+        }
+        view->makeCurrent();
+        QVERIFY(glIsList(view->objectList));
+        QVERIFY(glIsList(view->arrowList));
+        QVERIFY(glIsList(view->ellipsoidList));
+
+        // The view on screen draws body, triad and ellipsoid as before.
+        const QImage img = frame(view.data());
+        const QColor centre = at(img, 0, 0);
+        if (textured) QVERIFY2(centre.red() > centre.blue() + 40, qPrintable(centre.name()));
+        else QCOMPARE(hue(centre), 'n');
+        QCOMPARE(hue(at(img, 0, 0.5)), 'g');
+        QCOMPARE(hue(at(img, 0.5, 0)), 'r');
+        // Outside the body, inside the ellipsoid of radius 0.65: tinted, not background.
+        const QColor veil = at(img, -0.55, 0);
+        QVERIFY2(veil != kBackground && veil.red() > 20, qPrintable(veil.name()));
+        QCOMPARE(at(img, -0.75, 0), kBackground);
+    }
+};
+
+QTEST_MAIN(TestMeshLoad)
+#include "tst_meshload.moc"
