@@ -242,7 +242,11 @@ void GLWidget::paintGL()
 
     glLoadIdentity();
     glPushMatrix();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Keep the cleared alpha of 1: an off-screen rendering has an alpha channel, and the
+    // translucent ellipsoid would otherwise leave see-through pixels in the exported image.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     glMultMatrixd(viewMatrix);
     if (drawLines) {
         if (drawX) recordTrace(xLines, xLinesEnd, 0, 1.0f, 0.3f, 0.3f);
@@ -254,6 +258,7 @@ void GLWidget::paintGL()
     drawObject(arrowList);
     if (drawEllipsoid) drawObject0(ellipsoidList);
     glPopMatrix();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void GLWidget::recordTrace(double *buffer, int &end, int column, float r, float g, float b)

@@ -326,6 +326,10 @@ private slots:
             const QImage img = pm.toImage();
             QCOMPARE(img.pixelColor(0, 0), kBackground);
             QVERIFY(img.pixelColor(32, 32) != kBackground);
+            // Opaque like the view on screen, also where the translucent ellipsoid lies.
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x)
+                    QVERIFY2(qAlpha(img.pixel(x, y)) == 255, qPrintable(QString("at %1,%2").arg(x).arg(y)));
             QCOMPARE(countLists(view.data()), lists);
             QCOMPARE(countTextures(view.data()), textures);
             // The on-screen view makes its lists again at its next paint, and still only three.
