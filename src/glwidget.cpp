@@ -336,8 +336,18 @@ GLuint GLWidget::makeShape(const char *fileName, const float *color)
     kvelta::ObjMesh mesh;
     vertexCount = 0;
     faceCount = 0;
-    if (!kvelta::readObjFile(fileName, mesh))
+    if (!kvelta::readObjFile(fileName, mesh)) {
+        const QSize sizeBefore = size();
         warn(tr("Can't open ") + QString::fromUtf8(fileName));
+        // The box's event loop can deliver the window system's first configure of a view that
+        // is still being shown, with a default size in place of the one asked for: ask again.
+        if (size() != sizeBefore) {
+            if (isWindow()) resize(sizeBefore);
+            else updateGeometry();
+        }
+        // Another view may have painted while the box was open and left its context current.
+        if (QGLContext::currentContext() != context()) makeCurrent();
+    }
     vertexCount = mesh.vertexLines;
     faceCount = mesh.faceLines;
 

@@ -2,6 +2,7 @@
 // the warning for a missing body, the arrow triad, and off-screen renderings that must not
 // leave lists or textures behind.
 #include <QtTest>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -203,9 +204,11 @@ private slots:
         bare = showView(QFile::encodeName(path), QString());
         QVERIFY(bare);
         QTRY_COMPARE(catcher->boxes.size(), 1);
-        // Repaints and resizes in the meantime must not bring the box back.
+        // The box's event loop ran while the window was being shown; the view keeps its size.
+        QTRY_COMPARE(bare->size(), QSize(kSide, kSide));
+        // Repaints and resizes afterwards must not bring the box back.
         bare->resize(kSide + 10, kSide);
-        QTest::qWait(100);
+        QTRY_COMPARE(bare->size(), QSize(kSide + 10, kSide));
         bare->resize(kSide, kSide);
         QTRY_COMPARE(bare->size(), QSize(kSide, kSide));
         for (int i = 0; i < 5; ++i) bare->updateGL();
@@ -228,6 +231,68 @@ private slots:
         QCOMPARE(hue(at(img, 0, -0.2)), '-');
         QCOMPARE(hue(at(img, 0, 0.5)), 'g');
         QCOMPARE(hue(at(img, 0.5, 0)), 'r');
+    }
+
+    void otherViewPaintsWhileTheWarningIsOpen()
+    {
+        // The box runs an event loop in the middle of the GL set-up; another view painting
+        // meanwhile makes its own context current. The warning view must still build its
+        // lists in its own context, and the other view must not gain any.
+        delete catcher; // this test answers the box itself, after the other view has painted
+        catcher = nullptr;
+        QStringList texts;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box) return;
+            host->updateGL();
+            texts << box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        answer.start(20);
+        const int hostLists = countLists(host);
+        const QString path = tmp.filePath("also-missing.obj");
+        QScopedPointer<GLWidget> view(showView(QFile::encodeName(path), QString()));
+        catcher = new testutil::ModalCatcher;
+        QVERIFY(view);
+        QTRY_COMPARE(texts, QStringList{QStringLiteral("Can't open ") + path});
+        answer.stop();
+
+        const QImage img = frame(view.data());
+        QCOMPARE(img.pixelColor(0, 0), kBackground);
+        QCOMPARE(hue(at(img, 0, 0.5)), 'g');
+        QCOMPARE(hue(at(img, 0.5, 0)), 'r');
+        QCOMPARE(countLists(view.data()), 3);
+        QCOMPARE(countLists(host), hostLists);
+        QCOMPARE(hue(at(frame(host), 0, 0.5)), 'g');
+    }
+
+    void missingBodyInALayoutKeepsItsPlace()
+    {
+        // As in the main window: the view is a child in a layout when its GL is set up.
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        const QString path = tmp.filePath("missing-in-layout.obj");
+        auto *view = new GLWidget(QFile::encodeName(path).constData(), QString());
+        view->backgroundColor = kBackground;
+        view->Ix = view->Iy = view->Iz = view->Imin = 1;
+        view->drawEllipsoid = view->drawLines = false;
+        layout->addWidget(view);
+        window.resize(500, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(catcher->boxes.size(), 1);
+        QCOMPARE(catcher->boxes[0].text, QStringLiteral("Can't open ") + path);
+        catcher->boxes.clear();
+        QTRY_COMPARE(view->geometry(), QRect(0, 0, 500, 300));
+
+        // The triad sits in the middle of the view: viewport 500 x 500, origin (0, -100).
+        const QImage img = frame(view);
+        QCOMPARE(img.size(), QSize(500, 300));
+        QCOMPARE(hue(img.pixelColor(250, 150 - 125)), 'g');
+        QCOMPARE(hue(img.pixelColor(250 + 125, 150)), 'r');
+        QCOMPARE(img.pixelColor(250 - 125, 150), kBackground);
     }
 
     void triadAxes_data()
