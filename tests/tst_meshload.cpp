@@ -16,6 +16,8 @@ const int kSide = 400;
 const QColor kBackground(0, 0, 128);
 const float kGrey[4] = {0.3f, 0.3f, 0.3f, 1.0f};
 
+QImage lastFrame; // written out for a person to look at when a test fails
+
 // A real paint through the toolkit, then the same frame painted again and read before any swap.
 QImage frame(GLWidget *view)
 {
@@ -23,7 +25,17 @@ QImage frame(GLWidget *view)
     view->makeCurrent();
     view->paintGL();
     glFinish();
-    return view->grabFrameBuffer();
+    lastFrame = view->grabFrameBuffer();
+    return lastFrame;
+}
+
+void saveLastFrameOnFailure()
+{
+    if (!QTest::currentTestFailed() || lastFrame.isNull()) return;
+    QString name = QString("%1-%2").arg(QTest::currentTestFunction(), QTest::currentDataTag());
+    name.replace(QRegularExpression("[^A-Za-z0-9_-]+"), "_");
+    const QString path = QDir::temp().filePath("kvelta-" + name + ".png");
+    if (lastFrame.save(path)) qInfo("last frame written to %s", qPrintable(path));
 }
 
 // Pixel at drawing-space (x, y) of a square image: x to the right, y up.
@@ -135,6 +147,7 @@ private slots:
     }
     void cleanup()
     {
+        saveLastFrameOnFailure();
         // No test here expects a box it does not check itself.
         QVERIFY2(catcher->boxes.isEmpty(), qPrintable(catcher->texts().join(" | ")));
     }

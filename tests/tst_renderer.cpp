@@ -15,6 +15,8 @@ const int kSide = 400;        // the square views below: one drawing unit is kSi
 const double kPx = kSide / 2.0;
 const QColor kBackground(0, 0, 128);
 
+QImage lastFrame; // written out for a person to look at when a test fails
+
 // A real paint through the toolkit, then the same frame painted again into the back buffer and
 // read before any swap, so the read-back never depends on what a swap leaves behind.
 QImage frame(GLWidget *view)
@@ -23,7 +25,17 @@ QImage frame(GLWidget *view)
     view->makeCurrent();
     view->paintGL();
     glFinish();
-    return view->grabFrameBuffer();
+    lastFrame = view->grabFrameBuffer();
+    return lastFrame;
+}
+
+void saveLastFrameOnFailure()
+{
+    if (!QTest::currentTestFailed() || lastFrame.isNull()) return;
+    QString name = QString("%1-%2").arg(QTest::currentTestFunction(), QTest::currentDataTag());
+    name.replace(QRegularExpression("[^A-Za-z0-9_-]+"), "_");
+    const QString path = QDir::temp().filePath("kvelta-" + name + ".png");
+    if (lastFrame.save(path)) qInfo("last frame written to %s", qPrintable(path));
 }
 
 // Pixel at drawing-space (x, y) of a square view: x to the right, y up.
@@ -83,11 +95,6 @@ QString describe(const Extent &e)
 // Expected extent in pixels for a length in drawing units; a pixel of slack for rasterisation.
 bool near(int pixels, double units) { return std::fabs(pixels - units * kPx) <= 2.5; }
 
-void saveForInspection(const QImage &img, const QString &name)
-{
-    img.save(QDir::temp().filePath("kvelta-" + name + ".png"));
-}
-
 GLWidget *showView(const char *objectFile, const QString &textureFile, int w, int h)
 {
     auto *view = new GLWidget(objectFile, textureFile);
@@ -130,6 +137,7 @@ private slots:
         QCOMPARE(view->size(), QSize(kSide, kSide));
     }
     void cleanupTestCase() { delete view; }
+    void cleanup() { saveLastFrameOnFailure(); }
 
     void init()
     {
@@ -156,7 +164,6 @@ private slots:
         view->backgroundColor = background;
         view->changeBackgroundColor();
         const QImage img = frame(view);
-        saveForInspection(img, "identity");
 
         for (const QPoint &p : {QPoint(0, 0), QPoint(kSide - 1, 0), QPoint(0, kSide - 1),
                                 QPoint(kSide - 1, kSide - 1)})
@@ -247,7 +254,6 @@ private slots:
         const QImage with = frame(view);
         view->drawEllipsoid = false;
         const QImage without = frame(view);
-        saveForInspection(with, "ellipsoid");
         const Extent e = extentOfChange(with, without);
         QVERIFY2(near(e.left, 0.65 * sx) && near(e.right, 0.65 * sx), qPrintable(describe(e)));
         QVERIFY2(near(e.up, 0.65 * sy) && near(e.down, 0.65 * sy), qPrintable(describe(e)));
@@ -288,7 +294,6 @@ private slots:
         QScopedPointer<GLWidget> sphere(showView("", QString(), kSide, kSide));
         QVERIFY(sphere);
         const QImage img = frame(sphere.data());
-        saveForInspection(img, "sphere");
         const Extent e = extentOf(img, kBackground);
         QVERIFY2(near(e.left, 0.5 * 0.7) && near(e.down, 0.5 * 0.7), qPrintable(describe(e)));
         const QColor lit = at(img, 0.2, 0.2), shaded = at(img, -0.2, -0.2);
@@ -313,7 +318,6 @@ private slots:
         QScopedPointer<GLWidget> sphere(showView("", path, kSide, kSide));
         QVERIFY(sphere);
         const QImage img = frame(sphere.data());
-        saveForInspection(img, "texture");
         // The image's first row lies at the body's -y pole: red below, blue above.
         QCOMPARE(hue(at(img, 0, -0.25)), 'r');
         QCOMPARE(hue(at(img, -0.2, -0.15)), 'r');
