@@ -336,7 +336,10 @@ GLuint GLWidget::makeShape(const char *fileName, const float *color)
     kvelta::ObjMesh mesh;
     vertexCount = 0;
     faceCount = 0;
-    if (!kvelta::readObjFile(fileName, mesh)) {
+    // Qt 5 builds the lists again for every image export and once more at the next paint:
+    // a missing mesh is reported once per view, not at each of those rebuilds.
+    if (!kvelta::readObjFile(fileName, mesh) && !reportedMissing.contains(QByteArray(fileName))) {
+        reportedMissing.insert(QByteArray(fileName));
         const QSize sizeBefore = size();
         warn(tr("Can't open ") + QString::fromUtf8(fileName));
         // The box's event loop can deliver the window system's first configure of a view that

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QGLWidget>
+#include <QSet>
 #include <QString>
 
 class QTimer;
@@ -101,4 +102,5 @@ private:
     GLuint textureId = 0;       // texture of the sphere, released with the lists
     bool glObjectsMade = false; // lists of the current context exist
     bool inGLSetup = false;     // GL state is being built (a warning may be open)
+    QSet<QByteArray> reportedMissing; // mesh files already reported as unreadable
 };

@@ -244,6 +244,12 @@ private slots:
         QCOMPARE(hue(at(img, 0, -0.2)), '-');
         QCOMPARE(hue(at(img, 0, 0.5)), 'g');
         QCOMPARE(hue(at(img, 0.5, 0)), 'r');
+
+        // Image exports rebuild the lists, twice each with Qt 5: the user was told once already.
+        for (int i = 0; i < 2; ++i) QVERIFY(!bare->renderPixmap(32, 32, false).isNull());
+        bare->updateGL();
+        QTest::qWait(200);
+        QCOMPARE(catcher->boxes.size(), 0);
     }
 
     void otherViewPaintsWhileTheWarningIsOpen()
