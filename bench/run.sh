@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the benchmarks if needed and runs them under Xvfb; prints one table on stdout
+# (progress goes to stderr). Takes a few minutes.
+#   BUILD_DIR  build folder (default: /work/build-bench, else <repo>/build-bench)
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(dirname "$here")
+if [[ -z "${BUILD_DIR:-}" ]]; then
+  if [[ -d /work ]]; then BUILD_DIR=/work/build-bench; else BUILD_DIR="$root/build-bench"; fi
+fi
+
+if [[ ! -f "$BUILD_DIR/CMakeCache.txt" ]]; then
+  cmake -S "$root" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKVELTA_BUILD_BENCH=ON -DKVELTA_BUILD_TESTS=OFF -DKVELTA_BUILD_TOOLS=OFF >&2
+fi
+cmake --build "$BUILD_DIR" -j2 --target kvelta_bench >&2
+
+export QT_QPA_PLATFORMTHEME=generic
+export QT_LOGGING_RULES="qt.qpa.xcb.warning=false"
+export LC_ALL= LANGUAGE= LANG=C.UTF-8
+runtime=$(mktemp -d)
+trap 'rm -rf "$runtime"' EXIT
+export XDG_RUNTIME_DIR="$runtime"
+# Arguments go to the driver, e.g. --only 1,3 for the integrator and mesh groups alone.
+xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD_DIR/bench/kvelta_bench" "$@"
