@@ -1,14 +1,12 @@
 #!/usr/bin/env bash
 # Builds the benchmarks if needed and runs them under Xvfb; prints one table on stdout
 # (progress goes to stderr). Takes a few minutes.
-#   BUILD_DIR  build folder (default: /work/build-bench, else <repo>/build-bench)
+#   BUILD_DIR  build folder (default: <repo>/build-bench)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
-if [[ -z "${BUILD_DIR:-}" ]]; then
-  if [[ -d /work ]]; then BUILD_DIR=/work/build-bench; else BUILD_DIR="$root/build-bench"; fi
-fi
+BUILD_DIR=${BUILD_DIR:-$root/build-bench}
 
 if [[ ! -f "$BUILD_DIR/CMakeCache.txt" ]]; then
   cmake -S "$root" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

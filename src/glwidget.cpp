@@ -36,15 +36,17 @@ double *allocTrace()
 void emitTriangles(const kvelta::ObjMesh &mesh)
 {
     const float *v = mesh.vertices.data();
-    const float *n = mesh.normals.data();
     const int *t = mesh.triangles.data();
     const std::size_t count = mesh.triangleCount();
     glBegin(GL_TRIANGLES);
     for (std::size_t j = 0; j < count; ++j) {
-        glNormal3fv(n + 3 * j);
-        glVertex3fv(v + 3 * t[3 * j]);
-        glVertex3fv(v + 3 * t[3 * j + 1]);
-        glVertex3fv(v + 3 * t[3 * j + 2]);
+        const float *a = v + 3 * t[3 * j], *b = v + 3 * t[3 * j + 1], *c = v + 3 * t[3 * j + 2];
+        float n[3];
+        kvelta::faceNormal(a, b, c, n);
+        glNormal3fv(n);
+        glVertex3fv(a);
+        glVertex3fv(b);
+        glVertex3fv(c);
     }
     glEnd();
 }
@@ -334,6 +336,7 @@ GLuint GLWidget::makeShape(const char *fileName, const float *color)
     // The file is read before the list is opened: the warning below runs a nested event loop,
     // and nothing may be recorded into an open list meanwhile.
     kvelta::ObjMesh mesh;
+    mesh.withNormals = false; // computed per triangle while the list is recorded
     vertexCount = 0;
     faceCount = 0;
     // Qt 5 builds the lists again for every image export and once more at the next paint:

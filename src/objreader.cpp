@@ -28,7 +28,12 @@ namespace kvelta {
 namespace {
 
 // Large enough that reading costs nothing per line, small next to the tables of a big mesh.
+// The fuzzer builds with tiny blocks, so that short inputs cross block edges.
+#ifdef KVELTA_OBJ_BLOCK_SIZE
+constexpr std::size_t kBlockSize = KVELTA_OBJ_BLOCK_SIZE;
+#else
 constexpr std::size_t kBlockSize = std::size_t(1) << 20;
+#endif
 
 // White space as scanf skips it; a line feed never occurs inside a line.
 inline bool isBlank(char c)
@@ -205,7 +210,9 @@ struct Reader {
                 if (!q)
                     break;
             }
-            mesh.vertices.insert(mesh.vertices.end(), xyz, xyz + 3);
+            mesh.vertices.push_back(xyz[0]);
+            mesh.vertices.push_back(xyz[1]);
+            mesh.vertices.push_back(xyz[2]);
             ++mesh.vertexLines;
         } else if (*p == 'f') {
             ++mesh.faceLines;
@@ -225,8 +232,11 @@ struct Reader {
                     while (q < end && !isBlank(*q))
                         ++q;
             }
-            if (got == 3)
-                mesh.triangles.insert(mesh.triangles.end(), corner, corner + 3);
+            if (got == 3) {
+                mesh.triangles.push_back(corner[0]);
+                mesh.triangles.push_back(corner[1]);
+                mesh.triangles.push_back(corner[2]);
+            }
         }
     }
 
@@ -260,31 +270,13 @@ struct Reader {
         }
         t.resize(kept);
 
-        // Float throughout, as the tables are float: the normal of (A-B) x (A-C), or (1, 0, 0)
-        // when its length is exactly zero.
+        if (!mesh.withNormals)
+            return;
         const float *v = mesh.vertices.data();
         mesh.normals.resize(kept);
-        float *n = mesh.normals.data();
-        for (std::size_t i = 0; i < kept; i += 3) {
-            const float *A = v + 3 * std::size_t(t[i]);
-            const float *B = v + 3 * std::size_t(t[i + 1]);
-            const float *C = v + 3 * std::size_t(t[i + 2]);
-            const float d1x = A[0] - B[0], d1y = A[1] - B[1], d1z = A[2] - B[2];
-            const float d2x = A[0] - C[0], d2y = A[1] - C[1], d2z = A[2] - C[2];
-            const float nx = d1y * d2z - d1z * d2y;
-            const float ny = d1z * d2x - d1x * d2z;
-            const float nz = d1x * d2y - d1y * d2x;
-            const float len = std::sqrt(nx * nx + ny * ny + nz * nz);
-            if (len == 0.0f) {
-                n[i] = 1.0f;
-                n[i + 1] = 0.0f;
-                n[i + 2] = 0.0f;
-            } else {
-                n[i] = nx / len;
-                n[i + 1] = ny / len;
-                n[i + 2] = nz / len;
-            }
-        }
+        for (std::size_t i = 0; i < kept; i += 3)
+            faceNormal(v + 3 * std::size_t(t[i]), v + 3 * std::size_t(t[i + 1]), v + 3 * std::size_t(t[i + 2]),
+                       &mesh.normals[i]);
     }
 };
 

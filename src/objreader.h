@@ -14,6 +14,7 @@
 // leading 0 octal); in "7/1/3", "7//3" or "7/1" only the vertex number counts.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -28,12 +29,35 @@ struct ObjMesh {
     // Triangles that name three existing vertices, 0-based, in file order.
     // Face lines with fewer than three corners or with a corner outside 1..vertexLines are left out.
     std::vector<int> triangles;
-    // One unit normal per kept triangle (right-hand rule over the corners as written),
-    // (1, 0, 0) for a degenerate triangle.
+    // One unit normal per kept triangle (see faceNormal), filled only when withNormals is set.
     std::vector<float> normals;
+    // A caller that uses each normal once (the display list) computes it on the fly with
+    // faceNormal and saves the table's memory while the list is built.
+    bool withNormals = true;
 
     std::size_t triangleCount() const { return triangles.size() / 3; }
 };
+
+// The right-hand normal of the corners as written, (A - B) x (A - C) normalised, in float;
+// (1, 0, 0) when its length is exactly zero (a degenerate triangle).
+inline void faceNormal(const float *A, const float *B, const float *C, float *n)
+{
+    const float d1x = A[0] - B[0], d1y = A[1] - B[1], d1z = A[2] - B[2];
+    const float d2x = A[0] - C[0], d2y = A[1] - C[1], d2z = A[2] - C[2];
+    const float nx = d1y * d2z - d1z * d2y;
+    const float ny = d1z * d2x - d1x * d2z;
+    const float nz = d1x * d2y - d1y * d2x;
+    const float len = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (len == 0.0f) {
+        n[0] = 1.0f;
+        n[1] = 0.0f;
+        n[2] = 0.0f;
+    } else {
+        n[0] = nx / len;
+        n[1] = ny / len;
+        n[2] = nz / len;
+    }
+}
 
 // Reads the file at path (bytes handed to the C library unchanged; UTF-8 on Windows).
 // Returns false when the file cannot be opened; mesh is then empty.

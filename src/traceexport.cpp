@@ -1,6 +1,7 @@
 #include "traceexport.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -44,10 +45,28 @@ char *putText(char *p, const char *s)
     return p + n;
 }
 
-// Same bytes as printf("%.6f"): std::to_chars rounds the exact binary value correctly
-// and ignores the locale.
+// Same bytes as printf("%.6f"), whatever the locale. Trace points are unit vectors, so the
+// common case is scaled to millionths and rounded as an integer: below 1000 in magnitude the
+// product v * 1e6 is off by less than 1e-7, so unless it lies within 1e-6 of a rounding tie its
+// rounding is that of the exact value. Everything else goes through std::to_chars, which
+// rounds the exact binary value correctly, as printf does.
 char *putFixed6(char *p, double v)
 {
+    if (std::fabs(v) < 1000.0) {
+        const double scaled = v * 1e6;
+        const double lower = std::floor(scaled);
+        const double frac = scaled - lower;
+        if (std::fabs(frac - 0.5) > 1e-6) {
+            long long n = (long long)(frac < 0.5 ? lower : lower + 1);
+            if (std::signbit(v)) *p++ = '-';
+            if (n < 0) n = -n;
+            unsigned whole = unsigned(n / 1000000), part = unsigned(n % 1000000);
+            p = std::to_chars(p, p + 8, whole).ptr;
+            *p = '.';
+            for (int i = 6; i >= 1; --i, part /= 10) p[i] = char('0' + part % 10);
+            return p + 7;
+        }
+    }
     return std::to_chars(p, p + 400, v, std::chars_format::fixed, 6).ptr;
 }
 

@@ -111,8 +111,17 @@ private slots:
             const double u = double(seed >> 11) / double(1ULL << 53);
             pts.push_back((u * 2 - 1) * (i % 3 == 0 ? 1.0 : 1000.0));
         }
-        for (double v : {0.0000005, -0.0000005, 0.0000015, 0.1234565, 1e-7, -1e-7, 0.9999995, 123456789.0})
+        for (double v : {0.0000005, -0.0000005, 0.0000015, 0.1234565, 1e-7, -1e-7, 0.9999995, 123456789.0,
+                         999.9999995, -999.9999995, 999.9999994, 1000.0, -0.0, 0.0, 1e300, -1e-300})
             pts.push_back(v);
+        // Values on and next to the ties of the sixth decimal, where a scaled shortcut could
+        // round the wrong way.
+        for (int k = 0; k < 3000; ++k) {
+            const double tie = (k * 7919 % 1000000) / 1e6 + 5e-7 + (k % 7) * 0.1;
+            pts.push_back(tie);
+            pts.push_back(std::nextafter(tie, 0.0));
+            pts.push_back(-std::nextafter(tie, 2.0));
+        }
         while (pts.size() % 3) pts.push_back(0.5);
         const kvelta::TraceRef traces[3] = {{"XLine", pts.data(), endFor(pts), true},
                                             {"YLine", nullptr, 2, false},
@@ -120,7 +129,7 @@ private slots:
         const std::string got = write(traces);
 
         std::string expected = "#kvelta export:\no XLine\n";
-        char line[256];
+        char line[1200]; // room for three of the longest doubles
         const std::size_t n = pts.size() / 3;
         for (std::size_t k = 0; k < n; ++k) {
             std::snprintf(line, sizeof line, "v %.6f %.6f %.6f\n", pts[3 * k], pts[3 * k + 1], pts[3 * k + 2]);
@@ -130,7 +139,14 @@ private slots:
             std::snprintf(line, sizeof line, "f %zu %zu\n", i, i + 1);
             expected += line;
         }
-        QVERIFY(got == expected);
+        if (got != expected) {
+            std::size_t i = 0;
+            while (i < got.size() && i < expected.size() && got[i] == expected[i]) ++i;
+            const std::size_t from = expected.rfind('\n', i) + 1;
+            QFAIL(qPrintable(QStringLiteral("first difference in line \"%1\", written \"%2\"")
+                                 .arg(QString::fromStdString(expected.substr(from, expected.find('\n', i) - from)),
+                                      QString::fromStdString(got.substr(from, got.find('\n', i) - from)))));
+        }
     }
 
     void commaLocaleKeepsThePoint()
