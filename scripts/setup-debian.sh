@@ -10,7 +10,7 @@ PKGS=(
   build-essential cmake pkg-config
   qtbase5-dev libqt5opengl5-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
-  xvfb xauth x11-utils imagemagick fonts-dejavu-core
+  xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core
   locales
   libbenchmark-dev libtinyobjloader-dev
   clang libclang-rt-14-dev
