@@ -24,8 +24,6 @@
 #include <tiny_obj_loader.h>
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <cstdarg>
 #include <chrono>
 #include <cmath>
@@ -43,9 +41,6 @@
 #include "traceexport.h"
 
 QGLWidget *createMinimalSphereView();
-namespace kvelta_proto {
-bool readObjFileWithoutNormals(const char *path, kvelta::ObjMesh &mesh);
-}
 
 namespace {
 
@@ -539,7 +534,6 @@ const int kRingSegments = 1000, kTubeSegments = 500;
 struct GeneratedMesh {
     std::vector<float> vertices; // as read back from the written text
     std::vector<int> triangles;  // 0-based
-    std::vector<float> normals;
 };
 
 // The text of one vertex line's numbers, shared by the file writer and the in-memory copy so
@@ -580,20 +574,6 @@ bool writeTorusObj(const QString &path)
     return std::fclose(f) == 0;
 }
 
-// The flat normal of corners A, B, C as the program defines it: (A-B) × (A-C), unit length,
-// (1, 0, 0) for a degenerate triangle.
-std::array<float, 3> faceNormal(const float *A, const float *B, const float *C)
-{
-    const float d1[3] = {A[0] - B[0], A[1] - B[1], A[2] - B[2]};
-    const float d2[3] = {A[0] - C[0], A[1] - C[1], A[2] - C[2]};
-    std::array<float, 3> n = {d1[1] * d2[2] - d1[2] * d2[1], d1[2] * d2[0] - d1[0] * d2[2],
-                              d1[0] * d2[1] - d1[1] * d2[0]};
-    const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    if (len == 0) return {1, 0, 0};
-    for (float &x : n) x /= len;
-    return n;
-}
-
 void buildTorusInMemory(GeneratedMesh &m)
 {
     char c[3][32];
@@ -605,12 +585,6 @@ void buildTorusInMemory(GeneratedMesh &m)
         }
     m.triangles.reserve(6 * kRingSegments * kTubeSegments);
     torusFaces([&m](int a, int b, int c) { m.triangles.insert(m.triangles.end(), {a, b, c}); });
-    m.normals.resize(m.triangles.size());
-    for (std::size_t t = 0; t < m.triangles.size(); t += 3) {
-        const std::array<float, 3> n = faceNormal(&m.vertices[3 * m.triangles[t]], &m.vertices[3 * m.triangles[t + 1]],
-                                                  &m.vertices[3 * m.triangles[t + 2]]);
-        std::memcpy(&m.normals[t], n.data(), sizeof(float) * 3);
-    }
 }
 
 // One loader case. The GL cases leave their display list in `list`. Returns the number of
@@ -625,6 +599,8 @@ long long meshCase(const QByteArray &which, const QByteArray &path, GLWidget *vi
         glFinish();
         return view->faceCount;
     } else if (which == "floor") {
+        // The triangles already in memory, recorded with the same calls as makeShape makes:
+        // each normal worked out as its triangle is recorded, then the three corners.
         list = glGenLists(1);
         glNewList(list, GL_COMPILE);
         glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
@@ -634,34 +610,13 @@ long long meshCase(const QByteArray &which, const QByteArray &path, GLWidget *vi
         const std::size_t n = floorMesh.triangles.size() / 3;
         glBegin(GL_TRIANGLES);
         for (std::size_t j = 0; j < n; ++j) {
-            glNormal3fv(&floorMesh.normals[3 * j]);
-            glVertex3fv(v + 3 * t[3 * j]);
-            glVertex3fv(v + 3 * t[3 * j + 1]);
-            glVertex3fv(v + 3 * t[3 * j + 2]);
-        }
-        glEnd();
-        glEndList();
-        glFinish();
-        return (long long)n;
-    } else if (which == "makeShapeLean") {
-        // Prototype of a leaner loader: the reader keeps no normal table and the normals are
-        // worked out while the triangles are recorded, so they are never held beside the list.
-        kvelta::ObjMesh mesh;
-        kvelta_proto::readObjFileWithoutNormals(path.constData(), mesh);
-        list = glGenLists(1);
-        glNewList(list, GL_COMPILE);
-        glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
-        glColor4fv(grey);
-        const float *v = mesh.vertices.data();
-        const int *t = mesh.triangles.data();
-        const std::size_t n = mesh.triangleCount();
-        glBegin(GL_TRIANGLES);
-        for (std::size_t j = 0; j < n; ++j) {
-            const float *A = v + 3 * t[3 * j], *B = v + 3 * t[3 * j + 1], *C = v + 3 * t[3 * j + 2];
-            glNormal3fv(faceNormal(A, B, C).data());
-            glVertex3fv(A);
-            glVertex3fv(B);
-            glVertex3fv(C);
+            const float *a = v + 3 * t[3 * j], *b = v + 3 * t[3 * j + 1], *c = v + 3 * t[3 * j + 2];
+            float normal[3];
+            kvelta::faceNormal(a, b, c, normal);
+            glNormal3fv(normal);
+            glVertex3fv(a);
+            glVertex3fv(b);
+            glVertex3fv(c);
         }
         glEnd();
         glEndList();
@@ -688,7 +643,7 @@ long long meshCase(const QByteArray &which, const QByteArray &path, GLWidget *vi
 
 bool isGLCase(const QByteArray &which)
 {
-    return which == "makeShape" || which == "makeShapeLean" || which == "floor";
+    return which == "makeShape" || which == "floor";
 }
 
 // Child process: one case, printed as "mesh_case <ns> <peak growth kB> <triangles> <peak reset>".
@@ -779,16 +734,15 @@ void benchMesh(const QString &tmp)
         return;
     }
     const double fileMb = QFileInfo(path).size() / 1e6;
-    const QStringList cases = {"floor", "makeShape", "readObjFile", "tinyobj", "makeShapeLean"};
+    const QStringList cases = {"floor", "makeShape", "readObjFile", "tinyobj"};
     std::vector<std::vector<double>> kb(std::size_t(cases.size())), freshNs(std::size_t(cases.size()));
     std::vector<MeshResult> res(std::size_t(cases.size()));
 
-    // Times: the cases with a target, in turns inside one process. (The prototype's time is
-    // within the noise of makeShape's; it is measured for its memory.)
+    // Times: all cases in turns inside one process.
     progress("mesh: times, all cases in turns");
     QByteArray out;
     if (runChild(QCoreApplication::applicationFilePath(),
-                 QStringList{QStringLiteral("--mesh-times"), path} + cases.mid(0, 4), out, 600000)) {
+                 QStringList{QStringLiteral("--mesh-times"), path} + cases, out, 600000)) {
         for (const QByteArray &line : out.split('\n')) {
             const QList<QByteArray> f = line.split(' ');
             if (f.size() == 3 && f[0] == "mesh_time" && cases.contains(QString::fromLatin1(f[1])))
@@ -823,14 +777,16 @@ void benchMesh(const QString &tmp)
         if (res[std::size_t(c)].triangles != 2LL * kRingSegments * kTubeSegments)
             progress("mesh case %s saw %lld triangles", qPrintable(cases[c]), res[std::size_t(c)].triangles);
     }
-    const MeshResult &fl = res[0], &ms = res[1], &rd = res[2], &to = res[3], &lean = res[4];
+    const MeshResult &fl = res[0], &ms = res[1], &rd = res[2], &to = res[3];
     const QString fileNote = " (" + num(fileMb, 0) + " MB file)";
     const QString peakNote = fl.peakReset ? QString() : QStringLiteral(" [peak not reset]");
+    // The floor holds no normal table: like makeShape it works each normal out while recording.
+    const QString floorNote = QStringLiteral(" (display list from memory, normals computed as recorded)");
     addRow("3a", "makeShape, 1,000,000 triangles" + fileNote + ", CPU time", num(ms.ns / 1e6, 0) + " ms",
-           num(fl.ns / 1e6, 0) + " ms (display list from memory)", ratioText(ms.ns, fl.ns), "≤ 1.25×",
+           num(fl.ns / 1e6, 0) + " ms" + floorNote, ratioText(ms.ns, fl.ns), "≤ 1.25×",
            verdict(ms.ns <= 1.25 * fl.ns));
     addRow("3b", "makeShape peak memory growth" + peakNote, num(ms.peakKb / 1024, 0) + " MB",
-           num(fl.peakKb / 1024, 0) + " MB (display list from memory)", ratioText(ms.peakKb, fl.peakKb),
+           num(fl.peakKb / 1024, 0) + " MB" + floorNote, ratioText(ms.peakKb, fl.peakKb),
            "≤ 1.25×", verdict(ms.peakKb <= 1.25 * fl.peakKb));
     addRow("3c", "readObjFile alone, CPU time", num(rd.ns / 1e6, 0) + " ms",
            num(to.ns / 1e6, 0) + " ms (tinyobjloader LoadObj)", ratioText(rd.ns, to.ns), "≤ 1.0×",
@@ -840,9 +796,6 @@ void benchMesh(const QString &tmp)
            "report", "report");
     addRow("3a'", "makeShape as the first large load of a fresh process, wall time", num(ms.freshNs / 1e6, 0) + " ms",
            num(fl.freshNs / 1e6, 0) + " ms (display list, fresh process)", ratioText(ms.freshNs, fl.freshNs),
-           "report", "report");
-    addRow("3e", "prototype: makeShape with a reader that keeps no normal table, peak growth", num(lean.peakKb / 1024, 0) + " MB",
-           num(fl.peakKb / 1024, 0) + " MB (display list from memory)", ratioText(lean.peakKb, fl.peakKb),
            "report", "report");
     QFile::remove(path);
 }
@@ -877,90 +830,6 @@ std::string expectedExport(GLWidget *view)
     return s;
 }
 
-// Prototype of a quicker "%.6f" for the export: values below 1000 in magnitude are scaled to
-// millionths and rounded as integers; where the scaled value lies too close to a rounding
-// tie for the product's error to be ruled out, the exact (slow) conversion decides. Same bytes.
-char *fastFixed6(char *p, double v)
-{
-    if (std::fabs(v) < 1000.0) {
-        const double scaled = v * 1e6; // error below 2^-53 * 1e9, about 1.2e-7
-        const double lower = std::floor(scaled);
-        const double frac = scaled - lower;
-        if (std::fabs(frac - 0.5) > 1e-6) {
-            long long n = (long long)(frac < 0.5 ? lower : lower + 1);
-            if (std::signbit(v)) *p++ = '-';
-            if (n < 0) n = -n;
-            unsigned whole = unsigned(n / 1000000), part = unsigned(n % 1000000);
-            if (whole < 10) {
-                *p++ = char('0' + whole);
-            } else {
-                p = std::to_chars(p, p + 24, whole).ptr;
-            }
-            *p = '.';
-            for (int i = 6; i >= 1; --i, part /= 10) p[i] = char('0' + part % 10);
-            return p + 7;
-        }
-    }
-    return std::to_chars(p, p + 400, v, std::chars_format::fixed, 6).ptr;
-}
-
-// Formats the export text with the fast path into a 1 MB block, as the exporter does, and
-// checks each full block against the expected text. Returns whether all bytes matched.
-bool prototypeExport(GLWidget *view, const std::string &expected)
-{
-    std::vector<char> block(1 << 20);
-    std::size_t used = 0, checked = 0;
-    bool same = true;
-    auto flush = [&] {
-        same = same && checked + used <= expected.size()
-            && std::memcmp(block.data(), expected.data() + checked, used) == 0;
-        checked += used;
-        used = 0;
-    };
-    auto room = [&]() -> char * {
-        if (block.size() - used < 1300) flush();
-        return block.data() + used;
-    };
-    auto put = [](char *p, const char *text) {
-        const std::size_t n = std::strlen(text);
-        std::memcpy(p, text, n);
-        return p + n;
-    };
-    used = std::size_t(put(room(), "#kvelta export:\n") - block.data());
-    const double *buffers[3] = {view->xLines, view->yLines, view->zLines};
-    const int ends[3] = {view->xLinesEnd, view->yLinesEnd, view->zLinesEnd};
-    const char *names[3] = {"o XLine\n", "o YLine\n", "o ZLine\n"};
-    long long offset = 0;
-    for (int a = 0; a < 3; ++a) {
-        used = std::size_t(put(room(), names[a]) - block.data());
-        const long long n = (ends[a] - 2) / 3;
-        for (long long k = 0; k < n; ++k) {
-            const double *pt = buffers[a] + 3 * k;
-            char *p = room();
-            *p++ = 'v';
-            for (int c = 0; c < 3; ++c) {
-                *p++ = ' ';
-                p = fastFixed6(p, pt[c]);
-            }
-            *p++ = '\n';
-            used = std::size_t(p - block.data());
-        }
-        for (long long i = 1; i < n; ++i) {
-            char *p = room();
-            *p++ = 'f';
-            *p++ = ' ';
-            p = std::to_chars(p, p + 24, offset + i).ptr;
-            *p++ = ' ';
-            p = std::to_chars(p, p + 24, offset + i + 1).ptr;
-            *p++ = '\n';
-            used = std::size_t(p - block.data());
-        }
-        offset += n;
-    }
-    flush();
-    return same && checked == expected.size();
-}
-
 void benchExport(GLWidget *view, const QString &tmp)
 {
     progress("export: building the expected text");
@@ -987,8 +856,7 @@ void benchExport(GLWidget *view, const QString &tmp)
         QFile::remove(baseline);
         return ns;
     };
-    std::vector<double> exportNs, writeNs, durableNs, formatNs, protoNs;
-    bool protoSame = true;
+    std::vector<double> exportNs, writeNs, durableNs, formatNs;
     for (int rep = 0; rep < 4; ++rep) {
         progress("export: run %d of 4", rep + 1);
         // The first write after a large one is often slower here (the file system is still
@@ -1013,10 +881,6 @@ void benchExport(GLWidget *view, const QString &tmp)
             return true;
         });
         formatNs.push_back(double(nowNs() - t0));
-
-        t0 = nowNs();
-        protoSame = prototypeExport(view, expected) && protoSame;
-        protoNs.push_back(double(nowNs() - t0));
     }
 
     QFile in(exported);
@@ -1035,7 +899,6 @@ void benchExport(GLWidget *view, const QString &tmp)
     QFile::remove(exported);
 
     const double e = median(exportNs), w = median(writeNs), d = median(durableNs), fmt = median(formatNs);
-    const double proto = median(protoNs);
     addRow("4a", "saveLineToOBJ, 3 × 1,666,666 points (" + num(expected.size() / 1e6, 0) + " MB)",
            num(e / 1e6, 0) + " ms", num(w / 1e6, 0) + " ms (fwrite of the same bytes)", ratioText(e, w),
            "≤ 5×", verdict(e <= 5 * w));
@@ -1047,9 +910,6 @@ void benchExport(GLWidget *view, const QString &tmp)
            num(d / 1e6, 0) + " ms (fwrite + fdatasync of the same bytes)", ratioText(e, d), "report", "report");
     addRow("4d", "the exporter's formatting alone (writeTraceObj into a null sink)", num(fmt / 1e6, 0) + " ms",
            num(w / 1e6, 0) + " ms (fwrite of the same bytes)", ratioText(fmt, w), "report", "report");
-    addRow("4e", "prototype: integer fast path for \"%.6f\", formatting + byte check", num(proto / 1e6, 0) + " ms",
-           num(fmt / 1e6, 0) + " ms (the exporter's formatting, 4d)", ratioText(proto, fmt), "report",
-           protoSame ? QStringLiteral("report (same bytes)") : QStringLiteral("report (BYTES DIFFER)"));
 }
 
 // ---- 5. start-up ---------------------------------------------------------------------------
