@@ -52,18 +52,28 @@ char *putText(char *p, const char *s)
 // rounds the exact binary value correctly, as printf does.
 char *putFixed6(char *p, double v)
 {
-    if (std::fabs(v) < 1000.0) {
-        const double scaled = v * 1e6;
-        const double lower = std::floor(scaled);
-        const double frac = scaled - lower;
+    const double a = std::fabs(v) * 1e6; // |v * 1e6|: the product rounds alike for either sign
+    if (a < 1e9) {
+        const long long lower = (long long)a; // truncation is floor for a >= 0
+        const double frac = a - double(lower);
         if (std::fabs(frac - 0.5) > 1e-6) {
-            long long n = (long long)(frac < 0.5 ? lower : lower + 1);
+            const unsigned long long n = (unsigned long long)lower + (frac > 0.5 ? 1 : 0);
             if (std::signbit(v)) *p++ = '-';
-            if (n < 0) n = -n;
-            unsigned whole = unsigned(n / 1000000), part = unsigned(n % 1000000);
-            p = std::to_chars(p, p + 8, whole).ptr;
+            const unsigned whole = unsigned(n / 1000000);
+            unsigned part = unsigned(n % 1000000);
+            if (whole < 10)
+                *p++ = char('0' + whole);
+            else
+                p = std::to_chars(p, p + 8, whole).ptr;
             *p = '.';
-            for (int i = 6; i >= 1; --i, part /= 10) p[i] = char('0' + part % 10);
+            static const char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                        "8081828384858687888990919293949596979899";
+            for (int i = 5; i >= 1; i -= 2, part /= 100) {
+                const char *d = pairs + 2 * (part % 100);
+                p[i] = d[0];
+                p[i + 1] = d[1];
+            }
             return p + 7;
         }
     }
