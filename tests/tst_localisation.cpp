@@ -57,8 +57,10 @@ private slots:
         QTest::qWait(1500);
         QCOMPARE(p.state(), QProcess::Running);
         // Close it as a user would: focus the window and press Ctrl+Q (File > Exit).
-        const int rc = QProcess::execute("sh", {"-c", "id=$(xdotool search --name '^Kvelta$' | head -n1) && "
-                                                      "xdotool windowfocus --sync \"$id\" key ctrl+q"});
+        // The window sits at the screen's corner (no window manager): a click into its view
+        // gives it the keyboard.
+        const int rc = QProcess::execute("xdotool", {"mousemove", "300", "300", "click", "1", "sleep", "0.3",
+                                                     "key", "ctrl+q"});
         if (rc != 0) {
             p.kill();
             p.waitForFinished();
