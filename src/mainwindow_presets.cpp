@@ -110,6 +110,31 @@ void MainWindow::fillSelector()
 
 namespace {
 
+// A presets file is a few hundred short lines. Anything far larger, or holding NUL bytes (which
+// no text in the file's encodings has, unless it is UTF-16 or UTF-32 with a byte-order mark), is
+// something else picked by mistake: reading it would only cost the user their presets.
+constexpr qint64 kMaxSettingsFileBytes = 16 * 1024 * 1024;
+
+// False only for what is clearly not a presets file; a file that cannot be opened is left to the
+// reader, which reports it as such. Reads in blocks and stops early, so that a large file, a
+// binary or a device such as /dev/zero costs little.
+bool mayBeSettingsFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return true;
+    qint64 total = 0;
+    bool wide = false;
+    QByteArray block;
+    while (!(block = file.read(64 * 1024)).isEmpty()) {
+        if (total == 0)
+            wide = block.startsWith("\xff\xfe") || block.startsWith("\xfe\xff")
+                   || block.startsWith(QByteArray("\0\0\xfe\xff", 4));
+        total += block.size();
+        if (total > kMaxSettingsFileBytes || (!wide && block.contains('\0'))) return false;
+    }
+    return true;
+}
+
 bool readSettingsFile(const QString &path, kvelta::SettingsContent &content)
 {
     QFile file(path);
@@ -274,6 +299,10 @@ void MainWindow::on_actionLoad_settings_file_triggered()
     const QString path = dialogs->openFileName(this, tr("Open settings file"), QDir::currentPath(),
                                                tr("Settings *.ini (*.ini);;All files (*.*)"));
     if (path.isEmpty()) return;
+    if (!mayBeSettingsFile(path)) {
+        warn(tr("Not a settings file: ") + path);
+        return;
+    }
 
     // Read first: a file that cannot be read must not cost the user the presets they have.
     kvelta::SettingsContent content;

@@ -70,6 +70,7 @@ const Message kProgram[] = {
      "Картинки (*.bmp *.gif *.jpg *.jpeg *.png *.pbm *.pgm *.ppm *.tiff *.xbm *.xpm);;Все файлы (*.*)"},
     {"MainWindow", "Images *.png (*.png)", "", "Картинки *.png (*.png)"},
     {"MainWindow", "Line width", "", "Ширина линий"},
+    {"MainWindow", "Not a settings file: ", "", "Это не файл настроек: "},
     {"MainWindow", "Nothing to export", "", "Нечего экспортировать"},
     {"MainWindow", "Open settings file", "", "Выберите файл настроек"},
     {"MainWindow", "Open triangulated OBJ", "", "Загрузить триангулированный OBJ"},

@@ -77,6 +77,10 @@
         <translation>Ширина линий</translation>
     </message>
     <message>
+        <source>Not a settings file: </source>
+        <translation>Это не файл настроек: </translation>
+    </message>
+    <message>
         <source>Nothing to export</source>
         <translation>Нечего экспортировать</translation>
     </message>
