@@ -1,0 +1,67 @@
+// Arbitrary bytes through the presets reader, as the program reads a file (a text stream over a
+// device, encoding found from byte-order marks) and as text already decoded. What was read is
+// then written and read again: every named preset must come back under the same name.
+#include "settingsfile.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void require(bool ok, const char *what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "fuzz_settings: %s\n", what);
+        std::abort();
+    }
+}
+
+void checkShape(const kvelta::SettingsContent &c)
+{
+    require(c.presets.size() <= kvelta::kMaxPresets, "more presets than the table holds");
+    require(c.iterPerFrameLines >= 0, "negative line count");
+    require(c.hasColor || c.color == QColor(Qt::black), "colour without a colour line");
+    require(c.hasLineWidth || c.lineWidth == 1.0f, "line width without a line-width line");
+}
+
+QStringList namedPresets(const kvelta::SettingsContent &c)
+{
+    QStringList names;
+    for (const kvelta::Preset &p : c.presets)
+        if (!p.name.isEmpty())
+            names << p.name;
+    return names;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size > 1 << 20)
+        return 0;
+    const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
+
+    QBuffer device;
+    device.setData(bytes);
+    require(device.open(QIODevice::ReadOnly | QIODevice::Text), "cannot open the buffer");
+    QTextStream in(&device);
+    const kvelta::SettingsContent fromDevice = kvelta::readSettings(in);
+    checkShape(fromDevice);
+
+    const kvelta::SettingsContent fromText = kvelta::readSettingsText(QString::fromUtf8(bytes));
+    checkShape(fromText);
+
+    const QString written = kvelta::settingsText(fromDevice.color, fromDevice.lineWidth, fromDevice.presets);
+    const kvelta::SettingsContent again = kvelta::readSettingsText(written);
+    checkShape(again);
+    require(namedPresets(again) == namedPresets(fromDevice), "a preset name did not survive writing");
+    require(again.hasColor && again.hasLineWidth, "written file lacks its display lines");
+    return 0;
+}
