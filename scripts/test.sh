@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds kvelta with its tests and runs the whole suite under Xvfb.
+# Installs what is missing, builds kvelta with its tests and runs the whole suite under Xvfb;
+# then the suite again with the address and undefined-behaviour sanitizers, and the fuzzers.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup-debian.sh"
@@ -17,4 +18,42 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
 if [ -x "$root/scripts/check-windows-resources.sh" ]; then
   "$root/scripts/check-windows-resources.sh" || status=1
 fi
+
+# The same suite once more, built with AddressSanitizer and UndefinedBehaviorSanitizer in a
+# folder of its own. Any report fails the run: the sanitizers end the test program, and the
+# log is searched as well for reports from programs the tests start.
+asan=${KVELTA_ASAN_BUILD_DIR:-$root/build-asan}
+log=$(mktemp)
+if ! KVELTA_BUILD_DIR=$asan "$root/scripts/build.sh" -DKVELTA_BUILD_TESTS=ON -DKVELTA_SANITIZE=ON \
+     -DKVELTA_BUILD_BENCH=OFF -DKVELTA_BUILD_TOOLS=OFF >"$log" 2>&1; then
+  cat "$log"
+  rm -f "$log"
+  exit 1
+fi
+rm -f "$log"
+# Mesa unloads its GL driver when the display closes, after which LeakSanitizer can no longer
+# tell the driver's own leftovers from ours. Loading the driver up front keeps it mapped to the
+# end; the sanitizer runtime then no longer comes first, which it accepts when told so.
+sanitizer_env=(
+  "ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0"
+  "LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+  "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
+)
+dri=/usr/lib/$(gcc -print-multiarch 2>/dev/null)/dri/swrast_dri.so
+if [ -f "$dri" ]; then
+  sanitizer_env+=("LD_PRELOAD=$dri")
+else
+  echo "note: $dri not found; leak detection is off for the sanitizer run" >&2
+  sanitizer_env[0]="ASAN_OPTIONS=detect_leaks=0"
+fi
+xvfb-run -a -s "-screen 0 1280x1024x24" env "${sanitizer_env[@]}" \
+  ctest --test-dir "$asan" --output-on-failure || status=$?
+if grep -E -q "ERROR: (Address|Leak)Sanitizer|runtime error:" "$asan/Testing/Temporary/LastTest.log"; then
+  echo "Sanitizer reports in $asan/Testing/Temporary/LastTest.log:" >&2
+  grep -E -A12 "ERROR: (Address|Leak)Sanitizer|runtime error:" "$asan/Testing/Temporary/LastTest.log" >&2
+  status=1
+fi
+
+# The OBJ and presets readers under libFuzzer, KVELTA_FUZZ_SECONDS (default 60) each.
+KVELTA_FUZZ_BUILD_DIR=${KVELTA_FUZZ_BUILD_DIR:-$root/build-fuzz} "$root/fuzz/run.sh" || status=1
 exit $status
