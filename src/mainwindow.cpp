@@ -144,14 +144,7 @@ MainWindow::~MainWindow()
     delete ui;
     delete statusTimer;
     delete dialogs;
-    delete[] settingsWx;
-    delete[] settingsWy;
-    delete[] settingsWz;
-    delete[] settingsIx;
-    delete[] settingsIy;
-    delete[] settingsIz;
-    delete[] settingsSpeed;
-    delete[] settingsIterPerFrame;
+    releaseTable();
 }
 
 void MainWindow::changeEvent(QEvent *event)

@@ -12,7 +12,7 @@ class GLWidget;
 class QLabel;
 class QTimer;
 class Ui_MainWindowClass;
-namespace kvelta { struct SettingsContent; }
+namespace kvelta { struct Preset; struct SettingsContent; }
 
 class MainWindow : public QMainWindow
 {
@@ -104,9 +104,11 @@ private:
     bool saveSettingsFile();
     void applySettings(const kvelta::SettingsContent &content);
     void emptyTable();
+    void releaseTable();
     void loadSlotIntoPanel(int i);
     void storePanelIntoSlot(int i);
     bool appendSlot(const QString &name);
+    bool appendSlot(const kvelta::Preset &preset);
     int findPreset(const QString &name) const;
     void fillSelector();
     void stopBeforeLoad();

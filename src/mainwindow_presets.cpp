@@ -25,7 +25,7 @@ const char kShownPreset[] = "kveltaShownPreset";
 
 } // namespace
 
-void MainWindow::emptyTable()
+void MainWindow::releaseTable()
 {
     delete[] settingsWx;
     delete[] settingsWy;
@@ -35,6 +35,11 @@ void MainWindow::emptyTable()
     delete[] settingsIz;
     delete[] settingsSpeed;
     delete[] settingsIterPerFrame;
+}
+
+void MainWindow::emptyTable()
+{
+    releaseTable();
     settingsWx = new (std::nothrow) double[kMaxPresets];
     settingsWy = new (std::nothrow) double[kMaxPresets];
     settingsWz = new (std::nothrow) double[kMaxPresets];
@@ -47,24 +52,30 @@ void MainWindow::emptyTable()
     lastSetting = -1;
 }
 
-// Appends an empty slot under the given name; refuses when the table is full.
-bool MainWindow::appendSlot(const QString &name)
+// Appends a preset to the table; refuses when the table is full.
+bool MainWindow::appendSlot(const kvelta::Preset &preset)
 {
     if (lastSetting + 1 >= kMaxPresets || !settingsWx || !settingsWy || !settingsWz || !settingsIx
         || !settingsIy || !settingsIz || !settingsSpeed || !settingsIterPerFrame)
         return false;
     ++lastSetting;
-    settingsNames.append(name);
-    const kvelta::Preset blank;
-    settingsIx[lastSetting] = blank.ix;
-    settingsIy[lastSetting] = blank.iy;
-    settingsIz[lastSetting] = blank.iz;
-    settingsWx[lastSetting] = blank.wx;
-    settingsWy[lastSetting] = blank.wy;
-    settingsWz[lastSetting] = blank.wz;
-    settingsSpeed[lastSetting] = blank.speed;
-    settingsIterPerFrame[lastSetting] = blank.iterPerFrame;
+    settingsNames.append(preset.name);
+    settingsIx[lastSetting] = preset.ix;
+    settingsIy[lastSetting] = preset.iy;
+    settingsIz[lastSetting] = preset.iz;
+    settingsWx[lastSetting] = preset.wx;
+    settingsWy[lastSetting] = preset.wy;
+    settingsWz[lastSetting] = preset.wz;
+    settingsSpeed[lastSetting] = preset.speed;
+    settingsIterPerFrame[lastSetting] = preset.iterPerFrame;
     return true;
+}
+
+bool MainWindow::appendSlot(const QString &name)
+{
+    kvelta::Preset blank;
+    blank.name = name;
+    return appendSlot(blank);
 }
 
 int MainWindow::findPreset(const QString &name) const
@@ -159,17 +170,8 @@ void MainWindow::ReadSettings(QString path)
 // Appends the presets read from a file (as many as the table holds) and takes its display settings.
 void MainWindow::applySettings(const kvelta::SettingsContent &content)
 {
-    for (const kvelta::Preset &p : content.presets) {
-        if (!appendSlot(p.name)) break;
-        settingsIx[lastSetting] = p.ix;
-        settingsIy[lastSetting] = p.iy;
-        settingsIz[lastSetting] = p.iz;
-        settingsWx[lastSetting] = p.wx;
-        settingsWy[lastSetting] = p.wy;
-        settingsWz[lastSetting] = p.wz;
-        settingsSpeed[lastSetting] = p.speed;
-        settingsIterPerFrame[lastSetting] = p.iterPerFrame;
-    }
+    for (const kvelta::Preset &p : content.presets)
+        if (!appendSlot(p)) break;
     backgroundColor = content.color;
     lineWidth = content.lineWidth;
 }
