@@ -8,6 +8,7 @@
 
 #include "glmath.h"
 #include "glwidget.h"
+#include "glframe.h"
 #include "testutil.h"
 
 namespace {
@@ -16,48 +17,13 @@ const int kSide = 400;
 const QColor kBackground(0, 0, 128);
 const float kGrey[4] = {0.3f, 0.3f, 0.3f, 1.0f};
 
-QImage lastFrame; // written out for a person to look at when a test fails
+using glframe::at;
+using glframe::frame;
 
-// A real paint through the toolkit, then the same frame painted again and read before any swap.
-QImage frame(GLWidget *view)
-{
-    view->updateGL();
-    view->makeCurrent();
-    view->paintGL();
-    glFinish();
-    lastFrame = view->grabFrameBuffer();
-    return lastFrame;
-}
-
-void saveLastFrameOnFailure()
-{
-    if (!QTest::currentTestFailed() || lastFrame.isNull()) return;
-    QString name = QString("%1-%2").arg(QTest::currentTestFunction(), QTest::currentDataTag());
-    name.replace(QRegularExpression("[^A-Za-z0-9_-]+"), "_");
-    const QString path = QDir::temp().filePath("kvelta-" + name + ".png");
-    if (lastFrame.save(path)) qInfo("last frame written to %s", qPrintable(path));
-}
-
-// Pixel at drawing-space (x, y) of a square image: x to the right, y up.
-QColor at(const QImage &img, double x, double y)
-{
-    const int side = img.width();
-    const int px = qBound(0, int((x + 1) / 2 * side), side - 1);
-    const int py = qBound(0, int((1 - y) / 2 * side), side - 1);
-    return img.pixelColor(px, py);
-}
-
-// 'r', 'g' or 'b' when one channel leads the other two clearly, 'n' for a neutral grey,
-// '-' for the background.
+// glframe::hue, with '-' for the background.
 char hue(const QColor &c)
 {
-    if (c == kBackground) return '-';
-    const int r = c.red(), g = c.green(), b = c.blue();
-    if (r > g + 40 && r > b + 40) return 'r';
-    if (g > r + 40 && g > b + 40) return 'g';
-    if (b > r + 40 && b > g + 40) return 'b';
-    if (qAbs(r - g) <= 3 && qAbs(g - b) <= 3) return 'n';
-    return '?';
+    return c == kBackground ? '-' : glframe::hue(c);
 }
 
 QString hues(const QImage &img, const QList<QPointF> &points)
@@ -147,7 +113,7 @@ private slots:
     }
     void cleanup()
     {
-        saveLastFrameOnFailure();
+        glframe::saveLastFrameOnFailure();
         // No test here expects a box it does not check itself.
         QVERIFY2(catcher->boxes.isEmpty(), qPrintable(catcher->texts().join(" | ")));
     }
