@@ -13,10 +13,27 @@ KVELTA_BUILD_DIR=$build "$root/scripts/build.sh" -DKVELTA_BUILD_TESTS=ON
 # display and its keyboard focus.
 export QT_QPA_PLATFORMTHEME=generic
 status=0
+passed=0
+failed=0
+# Adds the counts of ctest's closing line ("…, N tests failed out of M") to the summary.
+count_ctest() {
+  local line total bad
+  line=$(grep -E "tests failed out of [0-9]+" "$1" | tail -n1 || true)
+  total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"${line:-out of 0}")
+  bad=$(sed -E 's/.* ([0-9]+) tests failed out of.*/\1/' <<<"${line:- 0 tests failed out of}")
+  [ -n "$line" ] || { total=1; bad=1; }
+  passed=$((passed + total - bad))
+  failed=$((failed + bad))
+}
+# Runs one more check that counts as a single test.
+check() { if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi; }
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir "$build" --output-on-failure || status=$?
+  ctest --test-dir "$build" --output-on-failure | tee "$out" || status=1
+count_ctest "$out"
 if [ -x "$root/scripts/check-windows-resources.sh" ]; then
-  "$root/scripts/check-windows-resources.sh" || status=1
+  check "$root/scripts/check-windows-resources.sh"
 fi
 
 # The same suite once more, built with AddressSanitizer and UndefinedBehaviorSanitizer in a
@@ -47,13 +64,18 @@ else
   sanitizer_env[0]="ASAN_OPTIONS=detect_leaks=0"
 fi
 xvfb-run -a -s "-screen 0 1280x1024x24" env "${sanitizer_env[@]}" \
-  ctest --test-dir "$asan" --output-on-failure || status=$?
+  ctest --test-dir "$asan" --output-on-failure | tee "$out" || status=1
+count_ctest "$out"
 if grep -E -q "ERROR: (Address|Leak)Sanitizer|runtime error:" "$asan/Testing/Temporary/LastTest.log"; then
   echo "Sanitizer reports in $asan/Testing/Temporary/LastTest.log:" >&2
   grep -E -A12 "ERROR: (Address|Leak)Sanitizer|runtime error:" "$asan/Testing/Temporary/LastTest.log" >&2
   status=1
+  failed=$((failed + 1))
 fi
 
 # The OBJ and presets readers under libFuzzer, KVELTA_FUZZ_SECONDS (default 60) each.
-KVELTA_FUZZ_BUILD_DIR=${KVELTA_FUZZ_BUILD_DIR:-$root/build-fuzz} "$root/fuzz/run.sh" || status=1
+check env KVELTA_FUZZ_BUILD_DIR="${KVELTA_FUZZ_BUILD_DIR:-$root/build-fuzz}" "$root/fuzz/run.sh"
+
+echo "kvelta: $passed passed, $failed failed"
+[ "$failed" -eq 0 ] || status=1
 exit $status
