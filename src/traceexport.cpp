@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -54,13 +55,13 @@ char *putFixed6(char *p, double v)
 {
     const double a = std::fabs(v) * 1e6; // |v * 1e6|: the product rounds alike for either sign
     if (a < 1e9) {
-        const long long lower = (long long)a; // truncation is floor for a >= 0
+        const std::uint32_t lower = std::uint32_t(a); // truncation is floor for a >= 0; below 2^32
         const double frac = a - double(lower);
         if (std::fabs(frac - 0.5) > 1e-6) {
-            const unsigned long long n = (unsigned long long)lower + (frac > 0.5 ? 1 : 0);
+            const std::uint32_t n = lower + (frac > 0.5 ? 1u : 0u);
             if (std::signbit(v)) *p++ = '-';
-            const unsigned whole = unsigned(n / 1000000);
-            unsigned part = unsigned(n % 1000000);
+            const std::uint32_t whole = n / 1000000u;
+            std::uint32_t part = n % 1000000u;
             if (whole < 10)
                 *p++ = char('0' + whole);
             else
