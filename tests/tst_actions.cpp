@@ -9,71 +9,14 @@
 #include "glwidget.h"
 #include "mainwindow.h"
 #include "testutil.h"
+#include "windowfixture.h"
 #include "ui_mainwindow.h"
 
 namespace {
 
-// Answers the window's dialogs with prepared values and remembers what was asked.
-struct ScriptedDialogs : MainWindow::Dialogs {
-    QString openAnswer, saveAnswer;
-    int intAnswer = 0;
-    double doubleAnswer = 0;
-    bool accept = true;
-    QColor colorAnswer;
-    QStringList asked;
-    int intOffered = -1, intMax = -1, intStep = -1;
-    double doubleOffered = -1, doubleMax = -1;
-    QColor colorOffered;
-    QString lastDir;
-
-    QString openFileName(QWidget *, const QString &caption, const QString &dir, const QString &filter) override
-    {
-        asked << caption + " | " + filter;
-        lastDir = dir;
-        return openAnswer;
-    }
-    QString saveFileName(QWidget *, const QString &caption, const QString &dir, const QString &filter) override
-    {
-        asked << caption + " | " + filter;
-        lastDir = dir;
-        return saveAnswer;
-    }
-    int getInt(QWidget *, const QString &title, const QString &label, int value, int, int max, int step,
-               bool *ok) override
-    {
-        asked << title + " | " + label;
-        intOffered = value;
-        intMax = max;
-        intStep = step;
-        *ok = accept;
-        return intAnswer;
-    }
-    double getDouble(QWidget *, const QString &title, const QString &label, double value, double, double max,
-                     int, bool *ok) override
-    {
-        asked << title + " | " + label;
-        doubleOffered = value;
-        doubleMax = max;
-        *ok = accept;
-        return doubleAnswer;
-    }
-    QColor getColor(const QColor &initial, QWidget *) override
-    {
-        asked << QStringLiteral("color");
-        colorOffered = initial;
-        return colorAnswer;
-    }
-};
-
-const char *kCube = "v -0.5 -0.5 -0.5\nv 0.5 -0.5 -0.5\nv 0.5 0.5 -0.5\nv -0.5 0.5 -0.5\n"
-                    "v -0.5 -0.5 0.5\nv 0.5 -0.5 0.5\nv 0.5 0.5 0.5\nv -0.5 0.5 0.5\n"
-                    "f 1 3 2\nf 1 4 3\nf 5 6 7\nf 5 7 8\nf 1 2 6\nf 1 6 5\n"
-                    "f 4 7 3\nf 4 8 7\nf 1 5 8\nf 1 8 4\nf 2 3 7\nf 2 7 6\n";
-
-bool isBackground(const QColor &c, const QColor &bg)
-{
-    return qAbs(c.red() - bg.red()) < 8 && qAbs(c.green() - bg.green()) < 8 && qAbs(c.blue() - bg.blue()) < 8;
-}
+using testutil::ScriptedDialogs;
+using testutil::isBackground;
+using testutil::kCube;
 
 } // namespace
 
@@ -99,12 +42,8 @@ private:
 private slots:
     void initTestCase()
     {
-        qputenv("HOME", home.path().toUtf8());
-        QVERIFY(QDir::setCurrent(work.path()));
-        QVERIFY(testutil::copyFile(QStringLiteral(KVELTA_DATA_DIR "/arrow.obj3"), work.filePath("arrow.obj3")));
-        QVERIFY(testutil::copyFile(QStringLiteral(KVELTA_DATA_DIR "/cylinder.obj"), work.filePath("cylinder.obj")));
-        QVERIFY(testutil::writeAll(work.filePath("default.ini"),
-                                   "[Top]\nIx=1\nIy=2\nIz=3\nWx=0.1\nWy=2\nWz=0.1\nSpeed=1\niterPerFrame=100\n"));
+        QVERIFY(testutil::prepareWindowFolders(
+            home, work, "[Top]\nIx=1\nIy=2\nIz=3\nWx=0.1\nWy=2\nWz=0.1\nSpeed=1\niterPerFrame=100\n"));
         QVERIFY(testutil::writeAll(work.filePath("cube.obj"), kCube));
     }
 

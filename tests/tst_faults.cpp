@@ -12,31 +12,15 @@
 #include "mainwindow.h"
 #include "settingsfile.h"
 #include "testutil.h"
+#include "windowfixture.h"
 #include "ui_mainwindow.h"
 
 namespace {
 
 // Answers the window's dialogs with prepared values.
-struct ScriptedDialogs : MainWindow::Dialogs {
-    QString openAnswer, saveAnswer;
-    int intAnswer = 0;
-    double doubleAnswer = 0;
-    QColor colorAnswer;
-
-    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return openAnswer; }
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return saveAnswer; }
-    int getInt(QWidget *, const QString &, const QString &, int, int, int, int, bool *ok) override
-    {
-        *ok = true;
-        return intAnswer;
-    }
-    double getDouble(QWidget *, const QString &, const QString &, double, double, double, int, bool *ok) override
-    {
-        *ok = true;
-        return doubleAnswer;
-    }
-    QColor getColor(const QColor &, QWidget *) override { return colorAnswer; }
-};
+using testutil::ScriptedDialogs;
+using testutil::isBackground;
+using testutil::kCube;
 
 const QStringList kNames = {"Alpha", "Beta", "Gamma"};
 
@@ -50,16 +34,6 @@ QByteArray presetsText(const QStringList &names, const char *color)
         ++i;
     }
     return s;
-}
-
-const char *kCube = "v -0.5 -0.5 -0.5\nv 0.5 -0.5 -0.5\nv 0.5 0.5 -0.5\nv -0.5 0.5 -0.5\n"
-                    "v -0.5 -0.5 0.5\nv 0.5 -0.5 0.5\nv 0.5 0.5 0.5\nv -0.5 0.5 0.5\n"
-                    "f 1 3 2\nf 1 4 3\nf 5 6 7\nf 5 7 8\nf 1 2 6\nf 1 6 5\n"
-                    "f 4 7 3\nf 4 8 7\nf 1 5 8\nf 1 8 4\nf 2 3 7\nf 2 7 6\n";
-
-bool isBackground(const QColor &c, const QColor &bg)
-{
-    return qAbs(c.red() - bg.red()) < 8 && qAbs(c.green() - bg.green()) < 8 && qAbs(c.blue() - bg.blue()) < 8;
 }
 
 // Fills the file system holding dir until a write fails.
@@ -140,11 +114,7 @@ private:
 private slots:
     void initTestCase()
     {
-        qputenv("HOME", home.path().toUtf8());
-        QVERIFY(QDir::setCurrent(work.path()));
-        QVERIFY(testutil::copyFile(QStringLiteral(KVELTA_DATA_DIR "/arrow.obj3"), work.filePath("arrow.obj3")));
-        QVERIFY(testutil::copyFile(QStringLiteral(KVELTA_DATA_DIR "/cylinder.obj"), work.filePath("cylinder.obj")));
-        QVERIFY(testutil::writeAll(work.filePath("default.ini"), "# nothing here\n"));
+        QVERIFY(testutil::prepareWindowFolders(home, work, "# nothing here\n"));
         QVERIFY(testutil::writeAll(work.filePath("cube.obj"), kCube));
         userFixture = presetsText(kNames, "203040");
     }

@@ -10,6 +10,7 @@
 #include "glwidget.h"
 #include "mainwindow.h"
 #include "testutil.h"
+#include "windowfixture.h"
 #include "ui_mainwindow.h"
 
 class TestMainWindow : public QObject
@@ -32,12 +33,8 @@ private:
 private slots:
     void initTestCase()
     {
-        qputenv("HOME", home.path().toUtf8());
-        QVERIFY(QDir::setCurrent(work.path()));
-        QVERIFY(testutil::copyFile(QStringLiteral(KVELTA_DATA_DIR "/arrow.obj3"), work.filePath("arrow.obj3")));
-        QVERIFY(testutil::copyFile(QStringLiteral(KVELTA_DATA_DIR "/cylinder.obj"), work.filePath("cylinder.obj")));
         // A settings file without presets: the panel keeps the form's own values.
-        QVERIFY(testutil::writeAll(work.filePath("default.ini"), "# nothing here yet\n"));
+        QVERIFY(testutil::prepareWindowFolders(home, work, "# nothing here yet\n"));
     }
 
     void init()

@@ -1,0 +1,89 @@
+// What the window tests share: a home and working folder for a real main window, dialogs
+// answered by the test, a small mesh, and a colour comparison for frames read back.
+#pragma once
+
+#include <QColor>
+#include <QDir>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "mainwindow.h"
+#include "testutil.h"
+
+namespace testutil {
+
+// Answers the window's dialogs with prepared values and remembers what was asked.
+struct ScriptedDialogs : MainWindow::Dialogs {
+    QString openAnswer, saveAnswer;
+    int intAnswer = 0;
+    double doubleAnswer = 0;
+    bool accept = true;
+    QColor colorAnswer;
+    QStringList asked;
+    int intOffered = -1, intMax = -1, intStep = -1;
+    double doubleOffered = -1, doubleMax = -1;
+    QColor colorOffered;
+    QString lastDir;
+
+    QString openFileName(QWidget *, const QString &caption, const QString &dir, const QString &filter) override
+    {
+        asked << caption + " | " + filter;
+        lastDir = dir;
+        return openAnswer;
+    }
+    QString saveFileName(QWidget *, const QString &caption, const QString &dir, const QString &filter) override
+    {
+        asked << caption + " | " + filter;
+        lastDir = dir;
+        return saveAnswer;
+    }
+    int getInt(QWidget *, const QString &title, const QString &label, int value, int, int max, int step,
+               bool *ok) override
+    {
+        asked << title + " | " + label;
+        intOffered = value;
+        intMax = max;
+        intStep = step;
+        *ok = accept;
+        return intAnswer;
+    }
+    double getDouble(QWidget *, const QString &title, const QString &label, double value, double, double max,
+                     int, bool *ok) override
+    {
+        asked << title + " | " + label;
+        doubleOffered = value;
+        doubleMax = max;
+        *ok = accept;
+        return doubleAnswer;
+    }
+    QColor getColor(const QColor &initial, QWidget *) override
+    {
+        asked << QStringLiteral("color");
+        colorOffered = initial;
+        return colorAnswer;
+    }
+};
+
+inline const char *const kCube = "v -0.5 -0.5 -0.5\nv 0.5 -0.5 -0.5\nv 0.5 0.5 -0.5\nv -0.5 0.5 -0.5\n"
+                    "v -0.5 -0.5 0.5\nv 0.5 -0.5 0.5\nv 0.5 0.5 0.5\nv -0.5 0.5 0.5\n"
+                    "f 1 3 2\nf 1 4 3\nf 5 6 7\nf 5 7 8\nf 1 2 6\nf 1 6 5\n"
+                    "f 4 7 3\nf 4 8 7\nf 1 5 8\nf 1 8 4\nf 2 3 7\nf 2 7 6\n";
+
+inline bool isBackground(const QColor &c, const QColor &bg)
+{
+    return qAbs(c.red() - bg.red()) < 8 && qAbs(c.green() - bg.green()) < 8 && qAbs(c.blue() - bg.blue()) < 8;
+}
+
+// Points HOME at home and the working folder at work, with the two meshes the window loads
+// by name; default.ini is written when given.
+inline bool prepareWindowFolders(const QTemporaryDir &home, const QTemporaryDir &work,
+                                 const QByteArray &defaultIni = QByteArray())
+{
+    qputenv("HOME", home.path().toUtf8());
+    return QDir::setCurrent(work.path())
+           && copyFile(QStringLiteral(KVELTA_DATA_DIR "/arrow.obj3"), work.filePath("arrow.obj3"))
+           && copyFile(QStringLiteral(KVELTA_DATA_DIR "/cylinder.obj"), work.filePath("cylinder.obj"))
+           && (defaultIni.isNull() || writeAll(work.filePath("default.ini"), defaultIni));
+}
+
+} // namespace testutil
