@@ -93,8 +93,10 @@ GLWidget::GLWidget(const char *objectFile, QString textureFile)
 
 GLWidget::~GLWidget()
 {
-    makeCurrent();
-    releaseGLObjects();
+    if (glObjectsMade && isValid()) {
+        makeCurrent();
+        releaseGLObjects();
+    }
     delete[] xLines;
     delete[] yLines;
     delete[] zLines;
