@@ -5,6 +5,12 @@ set -euo pipefail
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+need_root() {
+  if [ -n "$SUDO" ] && ! command -v sudo >/dev/null 2>&1; then
+    echo "Installing packages needs root: run this as root, or install sudo first." >&2
+    exit 1
+  fi
+}
 
 PKGS=(
   build-essential cmake pkg-config
@@ -23,6 +29,7 @@ for p in "${PKGS[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
+  need_root
   $SUDO apt-get update
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y "${missing[@]}"
 fi
@@ -32,6 +39,7 @@ need_locale() { locale -a 2>/dev/null | grep -qi "^$1$"; }
 gen=0
 for loc in ru_RU.utf8 de_DE.utf8 ru_UA.utf8; do need_locale "$loc" || gen=1; done
 if [ $gen -eq 1 ]; then
+  need_root
   for loc in "ru_RU.UTF-8 UTF-8" "de_DE.UTF-8 UTF-8" "ru_UA.UTF-8 UTF-8" "en_US.UTF-8 UTF-8"; do
     $SUDO sed -i "s/^# *${loc}/${loc}/" /etc/locale.gen
     grep -q "^${loc}" /etc/locale.gen || echo "${loc}" | $SUDO tee -a /etc/locale.gen >/dev/null
