@@ -15,6 +15,7 @@
 #include <new>
 
 #include "objreader.h"
+#include "rigidbody.h"
 #include "traceexport.h"
 
 namespace {
@@ -114,48 +115,34 @@ void GLWidget::pause()
 
 double GLWidget::eulerCoefficient(double a, double b, double I)
 {
-    if (!(I > 0)) return 0.0;
-    const double k = (a - b) / I;
-    return std::isfinite(k) ? k : 0.0;
+    return kvelta::eulerCoefficient(a, b, I);
 }
 
 double GLWidget::ellipsoidScale(double I) const
 {
-    // A zero moment would stretch the ellipsoid to infinity along that axis; such an axis
-    // gets the longest semi-axis instead, and the smallest positive moment stands in for Imin.
-    double m = Imin;
-    if (!(m > 0)) {
-        m = 0;
-        for (double v : {Ix, Iy, Iz})
-            if (v > 0 && (m == 0 || v < m)) m = v;
-    }
-    if (!(m > 0) || !(I > 0)) return 1.0;
-    const double s = std::sqrt(m / I);
-    return std::isfinite(s) ? s : 1.0;
+    return kvelta::ellipsoidScale(I, Imin, Ix, Iy, Iz);
 }
 
 void GLWidget::rotate()
 {
     if (inGLSetup) return; // a warning box is open while the GL state is being built
     makeCurrent();
-    const double dt = timeStep / iterPerFrame;
-    const double dtDeg = dt * 57.2957795;
+    const kvelta::SubStep step = kvelta::subStep(timeStep, iterPerFrame);
+    const kvelta::EulerCoefficients k{kx, ky, kz};
+    kvelta::AngularVelocity w{omegaX, omegaY, omegaZ};
+    double turn[3];
     for (int i = 0; i < iterPerFrame; ++i) {
-        const double dX = -kx * omegaY * omegaZ * dt;
-        const double dY = -ky * omegaX * omegaZ * dt;
-        const double dZ = -kz * omegaX * omegaY * dt;
-        const double wx = omegaX + dX, wy = omegaY + dY, wz = omegaZ + dZ;
-        const double ax = wx * dtDeg, ay = wy * dtDeg, az = wz * dtDeg;
         // Absurd inputs (huge speed times huge omega) make explicit Euler blow up; hold the
         // last finite state rather than let infinities or NaN into the body's orientation.
-        if (!(std::fabs(ax) + std::fabs(ay) + std::fabs(az) < 1e30)) break;
-        omegaX = wx;
-        omegaY = wy;
-        omegaZ = wz;
+        if (!kvelta::eulerSubStep(k, step, w, turn)) break;
+        omegaX = w.x;
+        omegaY = w.y;
+        omegaZ = w.z;
+        // About the body's own axes, the columns of bodyMatrix, in world coordinates.
         glLoadIdentity();
-        glRotated(ax, bodyMatrix[0], bodyMatrix[1], bodyMatrix[2]);
-        glRotated(ay, bodyMatrix[4], bodyMatrix[5], bodyMatrix[6]);
-        glRotated(az, bodyMatrix[8], bodyMatrix[9], bodyMatrix[10]);
+        glRotated(turn[0], bodyMatrix[0], bodyMatrix[1], bodyMatrix[2]);
+        glRotated(turn[1], bodyMatrix[4], bodyMatrix[5], bodyMatrix[6]);
+        glRotated(turn[2], bodyMatrix[8], bodyMatrix[9], bodyMatrix[10]);
         glMultMatrixd(bodyMatrix);
         glGetDoublev(GL_MODELVIEW_MATRIX, bodyMatrix);
     }

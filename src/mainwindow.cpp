@@ -18,12 +18,22 @@
 
 #include "about.h"
 #include "glwidget.h"
+#include "rigidbody.h"
 #include "settingsfile.h"
 #include "ui_mainwindow.h"
 
 namespace {
 
 enum RunLook { Ready, Running, Paused };
+
+// The status bar is refreshed once a second, so the ticks it counts are the frame rate and their
+// inverse is the real time per tick, which the simulated time per tick follows.
+const int kStatusPeriodMs = 1000;
+const double kStatusPeriodSeconds = kStatusPeriodMs / 1000.0;
+
+// Widest image the export offers: a square of 20000 pixels is 1.6 GB of RGBA, about the most an
+// off-screen render can be asked for.
+const int kMaxExportSidePx = 20000;
 
 // An export path gets the extension unless its last three characters already are it, in any case.
 QString withExtension(const QString &path, const QString &ext)
@@ -130,10 +140,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     LoadValues();
 
-    glWidget->backgroundColor = backgroundColor;
-    glWidget->changeBackgroundColor();
-    glWidget->lineWidth = lineWidth;
-    glWidget->changeLineWidth();
+    applyAppearance();
 
     statusTimer = new QTimer;
     connect(statusTimer, &QTimer::timeout, this, &MainWindow::statusbarFPSupdate);
@@ -153,6 +160,16 @@ void MainWindow::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange) ui->retranslateUi(this);
 }
 
+// The window's background colour and line width into the view, which applies them at once (or
+// when its GL context comes up).
+void MainWindow::applyAppearance()
+{
+    glWidget->backgroundColor = backgroundColor;
+    glWidget->changeBackgroundColor();
+    glWidget->lineWidth = lineWidth;
+    glWidget->changeLineWidth();
+}
+
 void MainWindow::warn(const QString &text)
 {
     QMessageBox::warning(nullptr, tr("Warning"), text);
@@ -170,15 +187,15 @@ void MainWindow::LoadValues()
     glWidget->Ix = ix;
     glWidget->Iy = iy;
     glWidget->Iz = iz;
-    glWidget->kx = GLWidget::eulerCoefficient(iz, iy, ix);
-    glWidget->ky = GLWidget::eulerCoefficient(ix, iz, iy);
-    glWidget->kz = GLWidget::eulerCoefficient(iy, ix, iz);
+    const kvelta::EulerCoefficients k = kvelta::eulerCoefficients(ix, iy, iz);
+    glWidget->kx = k.kx;
+    glWidget->ky = k.ky;
+    glWidget->kz = k.kz;
     glWidget->omegaX = wx * s;
     glWidget->omegaY = wy * s;
     glWidget->omegaZ = wz * s;
     glWidget->speed = s;
-    const double m = (iy > ix) ? ix : iy;
-    glWidget->Imin = (iz > m) ? m : iz;
+    glWidget->Imin = kvelta::smallestMoment(ix, iy, iz);
     glWidget->drawEllipsoid = ui->Ell->isChecked();
     glWidget->drawLines = ui->Draw->isChecked();
     glWidget->drawX = ui->xb->isChecked();
@@ -223,18 +240,13 @@ void MainWindow::on_WZ_valueChanged(double WZ)
 
 void MainWindow::on_speed_valueChanged(double speed)
 {
-    const double old = glWidget->speed;
-    if (old != 0) {
-        // Rescale the integrated motion rather than restart it.
-        glWidget->omegaX = glWidget->omegaX * speed / old;
-        glWidget->omegaY = glWidget->omegaY * speed / old;
-        glWidget->omegaZ = glWidget->omegaZ * speed / old;
-    } else {
-        // At speed 0 the angular velocity carries nothing: start again from the panel.
-        glWidget->omegaX = ui->WX->value() * speed;
-        glWidget->omegaY = ui->WY->value() * speed;
-        glWidget->omegaZ = ui->WZ->value() * speed;
-    }
+    // The integrated motion is rescaled, not restarted (unless speed 0 left nothing to rescale).
+    const kvelta::AngularVelocity w = kvelta::rescaledForSpeed(
+        {glWidget->omegaX, glWidget->omegaY, glWidget->omegaZ}, glWidget->speed, speed,
+        {ui->WX->value(), ui->WY->value(), ui->WZ->value()});
+    glWidget->omegaX = w.x;
+    glWidget->omegaY = w.y;
+    glWidget->omegaZ = w.z;
     glWidget->speed = speed;
 }
 
@@ -315,7 +327,7 @@ void MainWindow::on_pushButton_clicked()
     } else {
         LoadValues();
         glWidget->animate();
-        statusTimer->start(1000);
+        statusTimer->start(kStatusPeriodMs);
         setRunLook(Running);
         messageLabel->setText(QString());
     }
@@ -337,8 +349,7 @@ void MainWindow::statusbarFPSupdate()
                          + QLatin1String("</font>"));
     omegaZLabel->setText(omegaZText + QLatin1String(" = ") + QString::number(glWidget->omegaZ, 'g', 6)
                          + QLatin1String("</font>"));
-    // A second without a tick measures nothing: keep the step rather than divide by zero.
-    if (n > 0) glWidget->timeStep = (3.0 * previous + 1.0 / n) * 0.25;
+    glWidget->timeStep = kvelta::smoothedTimeStep(previous, n, kStatusPeriodSeconds);
     if (glWidget->runState == 2) {
         glWidget->runState = 0;
         setRunLook(Running);
@@ -363,10 +374,7 @@ void MainWindow::replaceView(const QString &kind, const QString &path, const cha
     delete glWidget;
     glWidget = new GLWidget(objectFile.constData(), textureFile);
     ui->verticalLayout_2->addWidget(glWidget);
-    glWidget->backgroundColor = backgroundColor;
-    glWidget->changeBackgroundColor();
-    glWidget->lineWidth = lineWidth;
-    glWidget->changeLineWidth();
+    applyAppearance();
     LoadValues();
     const QString loaded = qstrcmp(disambiguation, "texture") == 0 ? tr(" loaded", "texture")
                                                                     : tr(" loaded", "object");
@@ -400,7 +408,7 @@ void MainWindow::on_actionExport_as_image_triggered()
 {
     bool ok = false;
     const int w = dialogs->getInt(this, tr("Export options"), tr("Width in pixels:"), glWidget->width(), 1,
-                                  20000, 10, &ok);
+                                  kMaxExportSidePx, 10, &ok);
     if (!ok) return;
     const QPixmap pixmap = glWidget->renderPixmap(w, w, false);
     if (pixmap.isNull() || pixmap.width() != w || pixmap.height() != w) {

@@ -112,6 +112,7 @@ private:
     int findPreset(const QString &name) const;
     void fillSelector();
     void stopBeforeLoad();
+    void applyAppearance();
     void replaceView(const QString &kind, const QString &path, const char *disambiguation);
     void setRunLook(int look);
     void warn(const QString &text);

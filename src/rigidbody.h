@@ -1,8 +1,88 @@
 // The physics of the torque-free rigid body, without Qt or GL: what the view integrates, what the
 // panel loads and what the plot shows all come from here.
+//
+// Euler's equations without torque, I·dω/dt + ω × (I·ω) = 0, written per body axis as
+//   dωx/dt = −kx·ωy·ωz,  dωy/dt = −ky·ωx·ωz,  dωz/dt = −kz·ωx·ωy,
+// with kx = (Iz − Iy)/Ix, ky = (Ix − Iz)/Iy, kz = (Iy − Ix)/Iz. The orientation is not kept here:
+// the view turns its body matrix on the GL matrix stack, by the angles that turnAngles gives.
 #pragma once
 
+#include <cmath>
+
 namespace kvelta {
+
+// Degrees per radian for the angles handed to the GL. Exactly this decimal, not 180/π: the
+// program has always turned by it, and changing it would change every orientation it computes.
+constexpr double kDegreesPerRadian = 57.2957795;
+
+// A body-frame angular velocity, rad/s.
+struct AngularVelocity {
+    double x, y, z;
+};
+
+struct EulerCoefficients {
+    double kx, ky, kz;
+};
+
+// (a − b) / I; a zero, negative or NaN moment gives 0, so that the equations stay finite for a
+// degenerate body (that axis then simply keeps its angular velocity).
+double eulerCoefficient(double a, double b, double I);
+
+// kx, ky, kz of the moments Ix, Iy, Iz, each by eulerCoefficient.
+EulerCoefficients eulerCoefficients(double Ix, double Iy, double Iz);
+
+// The smallest moment, compared as the panel always has: first Ix against Iy, then Iz.
+double smallestMoment(double Ix, double Iy, double Iz);
+
+// Semi-axis of Poinsot's ellipsoid along the axis of moment I: sqrt(Imin / I). A zero moment
+// would stretch it to infinity, so such an axis gets the longest semi-axis (1) instead, and the
+// smallest positive moment stands in for an Imin that is not positive.
+double ellipsoidScale(double I, double Imin, double Ix, double Iy, double Iz);
+
+// The sub-step of one tick: timeStep split into iterPerFrame equal parts, and the factor that
+// turns an angular velocity into the angle (degrees) of one sub-step.
+struct SubStep {
+    double dt;      // seconds
+    double degrees; // dt × kDegreesPerRadian
+};
+SubStep subStep(double timeStep, int iterPerFrame);
+
+// One explicit-Euler sub-step. All three increments come from ω before the sub-step; the new ω
+// is returned in w and the angles (degrees) by which the body then turns about its own X, Y and Z
+// axes in turn[0..2]. When those angles are beyond any finite use (explicit Euler has blown up
+// for absurd inputs) it returns false and leaves w as it was: the caller keeps its last state.
+// Inline because it is the innermost loop of every tick; the operations and their order are
+// those the program has always used, so the motion stays the same to the last bit.
+inline bool eulerSubStep(const EulerCoefficients &k, const SubStep &s, AngularVelocity &w, double turn[3])
+{
+    const double dX = -k.kx * w.y * w.z * s.dt;
+    const double dY = -k.ky * w.x * w.z * s.dt;
+    const double dZ = -k.kz * w.x * w.y * s.dt;
+    const double wx = w.x + dX, wy = w.y + dY, wz = w.z + dZ;
+    const double ax = wx * s.degrees, ay = wy * s.degrees, az = wz * s.degrees;
+    if (!(std::fabs(ax) + std::fabs(ay) + std::fabs(az) < 1e30)) return false;
+    w = {wx, wy, wz};
+    turn[0] = ax;
+    turn[1] = ay;
+    turn[2] = az;
+    return true;
+}
+
+// The angular velocity after the speed factor changed from oldSpeed to newSpeed: the current,
+// integrated ω rescaled (multiplied first, then divided), or, when oldSpeed is 0 and ω therefore
+// carries nothing, the panel's ω times newSpeed. A NaN oldSpeed counts as not 0.
+AngularVelocity rescaledForSpeed(const AngularVelocity &current, double oldSpeed, double newSpeed,
+                                 const AngularVelocity &panel);
+
+// How far the simulated time per tick moves towards each new measure of the real time per tick:
+// a quarter of the way, so that one slow second (a window being dragged, a busy machine) moves it
+// only a little while a lasting change is followed within a few seconds.
+constexpr double kTimeStepSmoothing = 0.25;
+
+// The simulated time per tick after a period of periodSeconds that counted n ticks: moved by
+// kTimeStepSmoothing from previous towards the measured periodSeconds / n. A period without a
+// tick measures nothing: the step stays.
+double smoothedTimeStep(double previous, int n, double periodSeconds);
 
 // Twice the kinetic energy, 2E = Ix·ωx² + Iy·ωy² + Iz·ωz²; conserved by the exact motion.
 double twiceKineticEnergy(double Ix, double Iy, double Iz, double wx, double wy, double wz);

@@ -7,6 +7,7 @@
 
 #include "glmath.h"
 #include "glwidget.h"
+#include "rigidbody.h"
 
 using glmath::Mat;
 
@@ -61,11 +62,12 @@ private:
         view->Ix = ix;
         view->Iy = iy;
         view->Iz = iz;
-        view->Imin = std::fmin(ix, std::fmin(iy, iz));
-        // The same coefficients the main window loads.
-        view->kx = GLWidget::eulerCoefficient(iz, iy, ix);
-        view->ky = GLWidget::eulerCoefficient(ix, iz, iy);
-        view->kz = GLWidget::eulerCoefficient(iy, ix, iz);
+        // The same coefficients and Imin the main window loads.
+        view->Imin = kvelta::smallestMoment(ix, iy, iz);
+        const kvelta::EulerCoefficients k = kvelta::eulerCoefficients(ix, iy, iz);
+        view->kx = k.kx;
+        view->ky = k.ky;
+        view->kz = k.kz;
     }
 
     void setOmega(double x, double y, double z)

@@ -7,6 +7,7 @@
 #include "glframe.h"
 #include "glmath.h"
 #include "glwidget.h"
+#include "rigidbody.h"
 
 using glmath::Mat;
 using namespace glframe;
@@ -84,7 +85,7 @@ private:
         view->Ix = ix;
         view->Iy = iy;
         view->Iz = iz;
-        view->Imin = std::fmin(ix, std::fmin(iy, iz));
+        view->Imin = kvelta::smallestMoment(ix, iy, iz);
     }
 
 private slots:
