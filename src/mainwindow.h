@@ -107,6 +107,8 @@ private:
     void releaseTable();
     void loadSlotIntoPanel(int i);
     void storePanelIntoSlot(int i);
+    kvelta::Preset presetInSlot(int i) const;
+    QString tableFullMessage() const;
     bool appendSlot(const QString &name);
     bool appendSlot(const kvelta::Preset &preset);
     int findPreset(const QString &name) const;

@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -23,31 +24,86 @@ namespace {
 // Selector property: the index of the preset last loaded into the panel from it.
 const char kShownPreset[] = "kveltaShownPreset";
 
+// Each preset field once: its spin box, its column in the table and its member of a Preset. The
+// order is the order in which the fields always move between panel and table: every box fires its
+// change handler as it is set, so loading a preset acts like typing the values in this order.
+// iterPerFrame is the one integer column; it reaches its box as a double and comes back truncated
+// toward zero.
+struct PresetField {
+    QDoubleSpinBox *Ui_MainWindowClass::*box;
+    double *MainWindow::*column;    // a double column,
+    int *MainWindow::*intColumn;    // or the integer one
+    double kvelta::Preset::*value;
+    int kvelta::Preset::*intValue;
+};
+
+const PresetField kPresetFields[] = {
+    {&Ui_MainWindowClass::Ix, &MainWindow::settingsIx, nullptr, &kvelta::Preset::ix, nullptr},
+    {&Ui_MainWindowClass::Iy, &MainWindow::settingsIy, nullptr, &kvelta::Preset::iy, nullptr},
+    {&Ui_MainWindowClass::Iz, &MainWindow::settingsIz, nullptr, &kvelta::Preset::iz, nullptr},
+    {&Ui_MainWindowClass::WX, &MainWindow::settingsWx, nullptr, &kvelta::Preset::wx, nullptr},
+    {&Ui_MainWindowClass::WY, &MainWindow::settingsWy, nullptr, &kvelta::Preset::wy, nullptr},
+    {&Ui_MainWindowClass::WZ, &MainWindow::settingsWz, nullptr, &kvelta::Preset::wz, nullptr},
+    {&Ui_MainWindowClass::speed, &MainWindow::settingsSpeed, nullptr, &kvelta::Preset::speed, nullptr},
+    {&Ui_MainWindowClass::iterPerFrame, nullptr, &MainWindow::settingsIterPerFrame, nullptr,
+     &kvelta::Preset::iterPerFrame},
+};
+
+bool allocated(const MainWindow &w, const PresetField &f)
+{
+    return f.column ? w.*f.column != nullptr : w.*f.intColumn != nullptr;
+}
+
+double cell(const MainWindow &w, const PresetField &f, int slot)
+{
+    return f.column ? (w.*f.column)[slot] : double((w.*f.intColumn)[slot]);
+}
+
+void setCell(MainWindow &w, const PresetField &f, int slot, double v)
+{
+    if (f.column)
+        (w.*f.column)[slot] = v;
+    else
+        (w.*f.intColumn)[slot] = int(v);
+}
+
+double presetValue(const kvelta::Preset &p, const PresetField &f)
+{
+    return f.value ? p.*f.value : double(p.*f.intValue);
+}
+
+void setPresetValue(kvelta::Preset &p, const PresetField &f, double v)
+{
+    if (f.value)
+        p.*f.value = v;
+    else
+        p.*f.intValue = int(v);
+}
+
 } // namespace
 
 void MainWindow::releaseTable()
 {
-    delete[] settingsWx;
-    delete[] settingsWy;
-    delete[] settingsWz;
-    delete[] settingsIx;
-    delete[] settingsIy;
-    delete[] settingsIz;
-    delete[] settingsSpeed;
-    delete[] settingsIterPerFrame;
+    for (const PresetField &f : kPresetFields) {
+        if (f.column) {
+            delete[] (this->*f.column);
+            this->*f.column = nullptr;
+        } else {
+            delete[] (this->*f.intColumn);
+            this->*f.intColumn = nullptr;
+        }
+    }
 }
 
 void MainWindow::emptyTable()
 {
     releaseTable();
-    settingsWx = new (std::nothrow) double[kMaxPresets];
-    settingsWy = new (std::nothrow) double[kMaxPresets];
-    settingsWz = new (std::nothrow) double[kMaxPresets];
-    settingsIx = new (std::nothrow) double[kMaxPresets];
-    settingsIy = new (std::nothrow) double[kMaxPresets];
-    settingsIz = new (std::nothrow) double[kMaxPresets];
-    settingsSpeed = new (std::nothrow) double[kMaxPresets];
-    settingsIterPerFrame = new (std::nothrow) int[kMaxPresets];
+    for (const PresetField &f : kPresetFields) {
+        if (f.column)
+            this->*f.column = new (std::nothrow) double[kMaxPresets];
+        else
+            this->*f.intColumn = new (std::nothrow) int[kMaxPresets];
+    }
     settingsNames.clear();
     lastSetting = -1;
 }
@@ -55,19 +111,12 @@ void MainWindow::emptyTable()
 // Appends a preset to the table; refuses when the table is full.
 bool MainWindow::appendSlot(const kvelta::Preset &preset)
 {
-    if (lastSetting + 1 >= kMaxPresets || !settingsWx || !settingsWy || !settingsWz || !settingsIx
-        || !settingsIy || !settingsIz || !settingsSpeed || !settingsIterPerFrame)
-        return false;
+    if (lastSetting + 1 >= kMaxPresets) return false;
+    for (const PresetField &f : kPresetFields)
+        if (!allocated(*this, f)) return false;
     ++lastSetting;
     settingsNames.append(preset.name);
-    settingsIx[lastSetting] = preset.ix;
-    settingsIy[lastSetting] = preset.iy;
-    settingsIz[lastSetting] = preset.iz;
-    settingsWx[lastSetting] = preset.wx;
-    settingsWy[lastSetting] = preset.wy;
-    settingsWz[lastSetting] = preset.wz;
-    settingsSpeed[lastSetting] = preset.speed;
-    settingsIterPerFrame[lastSetting] = preset.iterPerFrame;
+    for (const PresetField &f : kPresetFields) setCell(*this, f, lastSetting, presetValue(preset, f));
     return true;
 }
 
@@ -76,6 +125,19 @@ bool MainWindow::appendSlot(const QString &name)
     kvelta::Preset blank;
     blank.name = name;
     return appendSlot(blank);
+}
+
+kvelta::Preset MainWindow::presetInSlot(int i) const
+{
+    kvelta::Preset p;
+    p.name = settingsNames.at(i);
+    for (const PresetField &f : kPresetFields) setPresetValue(p, f, cell(*this, f, i));
+    return p;
+}
+
+QString MainWindow::tableFullMessage() const
+{
+    return tr("The preset table is full (%1 presets). Delete a preset before adding another.").arg(kMaxPresets);
 }
 
 int MainWindow::findPreset(const QString &name) const
@@ -88,28 +150,13 @@ int MainWindow::findPreset(const QString &name) const
 
 void MainWindow::loadSlotIntoPanel(int i)
 {
-    // Each box rounds and clamps to its range and fires its handler only on a real change,
-    // just as if the user had typed the eight values in this order.
-    ui->Ix->setValue(settingsIx[i]);
-    ui->Iy->setValue(settingsIy[i]);
-    ui->Iz->setValue(settingsIz[i]);
-    ui->WX->setValue(settingsWx[i]);
-    ui->WY->setValue(settingsWy[i]);
-    ui->WZ->setValue(settingsWz[i]);
-    ui->speed->setValue(settingsSpeed[i]);
-    ui->iterPerFrame->setValue(double(settingsIterPerFrame[i]));
+    // Each box rounds and clamps to its range and fires its handler only on a real change.
+    for (const PresetField &f : kPresetFields) (ui->*f.box)->setValue(cell(*this, f, i));
 }
 
 void MainWindow::storePanelIntoSlot(int i)
 {
-    settingsIx[i] = ui->Ix->value();
-    settingsIy[i] = ui->Iy->value();
-    settingsIz[i] = ui->Iz->value();
-    settingsWx[i] = ui->WX->value();
-    settingsWy[i] = ui->WY->value();
-    settingsWz[i] = ui->WZ->value();
-    settingsSpeed[i] = ui->speed->value();
-    settingsIterPerFrame[i] = int(ui->iterPerFrame->value());
+    for (const PresetField &f : kPresetFields) setCell(*this, f, i, (ui->*f.box)->value());
 }
 
 void MainWindow::fillSelector()
@@ -187,19 +234,7 @@ bool MainWindow::saveSettingsFile()
     if (settingsFile != userSettingsFile) settingsFile = userSettingsFile;
 
     QList<kvelta::Preset> presets;
-    for (int i = 0; i <= lastSetting; ++i) {
-        kvelta::Preset p;
-        p.name = settingsNames.at(i);
-        p.ix = settingsIx[i];
-        p.iy = settingsIy[i];
-        p.iz = settingsIz[i];
-        p.wx = settingsWx[i];
-        p.wy = settingsWy[i];
-        p.wz = settingsWz[i];
-        p.speed = settingsSpeed[i];
-        p.iterPerFrame = settingsIterPerFrame[i];
-        presets.append(p);
-    }
+    for (int i = 0; i <= lastSetting; ++i) presets.append(presetInSlot(i));
 
     // The new file replaces the old one only once it is completely written: a full disk or a
     // crash during the save leaves the previous presets whole. A file the user made read-only
@@ -250,7 +285,7 @@ void MainWindow::on_Settings_currentIndexChanged(int index)
             ui->Settings->setCurrentIndex(shown.isValid() && shown.toInt() <= lastSetting ? shown.toInt() : -1);
             ui->Settings->setEditText(name);
         }
-        warn(tr("The preset table is full (500 presets). Delete a preset before adding another."));
+        warn(tableFullMessage());
         return;
     }
     storePanelIntoSlot(lastSetting);
@@ -265,7 +300,7 @@ void MainWindow::on_save_clicked()
         storePanelIntoSlot(i);
     } else {
         if (!appendSlot(name)) {
-            warn(tr("The preset table is full (500 presets). Delete a preset before adding another."));
+            warn(tableFullMessage());
             return;
         }
         storePanelIntoSlot(lastSetting);
@@ -317,10 +352,7 @@ void MainWindow::on_actionLoad_settings_file_triggered()
     applySettings(content);
     fillSelector();
 
-    glWidget->backgroundColor = backgroundColor;
-    glWidget->changeBackgroundColor();
-    glWidget->lineWidth = lineWidth;
-    glWidget->changeLineWidth();
+    applyAppearance();
     glWidget->updateGL();
 
     messageLabel->setText(QLatin1String("<small>") + tr("settings ") + path + tr(" loaded", "settings")

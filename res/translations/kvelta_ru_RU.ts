@@ -117,8 +117,8 @@
         <translation>Стоп</translation>
     </message>
     <message>
-        <source>The preset table is full (500 presets). Delete a preset before adding another.</source>
-        <translation>Таблица настроек заполнена (500 наборов). Удалите один из наборов, прежде чем добавить новый.</translation>
+        <source>The preset table is full (%1 presets). Delete a preset before adding another.</source>
+        <translation>Таблица настроек заполнена (%1 наборов). Удалите один из наборов, прежде чем добавить новый.</translation>
     </message>
     <message>
         <source>Warning</source>
