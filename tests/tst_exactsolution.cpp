@@ -246,7 +246,7 @@ private slots:
         // 2λ² times its first (sn and cn), which puts each end of an interval off by at most
         // λ²h³/30.
         double kmax = 0;
-        for (double k : {view->kx, view->ky, view->kz}) kmax = std::fmax(kmax, std::fabs(k));
+        for (double c : {view->kx, view->ky, view->kz}) kmax = std::fmax(kmax, std::fabs(c));
         const double omega = std::sqrt(wx * wx + wy * wy + wz * wz);
         const double bound = kmax * omega * dt
                              + start.rate * start.rate * tick * tick * tick / 15 / start.halfPeriod;
