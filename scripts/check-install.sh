@@ -21,7 +21,7 @@
 ki_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 if [ "${1:-}" = --window-run ]; then ki_build=$KI_BUILD; else ki_build=$(cd "${1:-$ki_root/build}" && pwd); fi
 ki_ver=$(sed -nE 's/^project\(kvelta VERSION ([0-9.]+).*/\1/p' "$ki_root/CMakeLists.txt")
-ki_id=io.github.kvelta.Kvelta
+ki_id=$(sed -nE 's/^set\(KVELTA_APP_ID ([^ )]+)\)/\1/p' "$ki_root/cmake/Version.cmake")
 if [ "${1:-}" = --window-run ]; then ki_tmp=$KI_TMP; else ki_tmp=$(mktemp -d); fi
 ki_stage=$ki_tmp/stage
 
@@ -76,7 +76,7 @@ ki_metainfo() (
   rest=$(grep -vE '^(✔ )?Validation was successful(: pedantic: 1)?$' <<<"$out" | grep -v '^$' || true)
   [ -z "$rest" ] || { echo "$out" >&2; ki_say "appstreamcli reports issues"; exit 1; }
   pedantic=$(appstreamcli validate --no-net --pedantic "$f" 2>&1 | grep -E '^[EWIP]: ' || true)
-  [ "$pedantic" = "P: $ki_id:5: cid-contains-uppercase-letter $ki_id" ] \
+  [ "$(wc -l <<<"$pedantic")" -eq 1 ] && grep -Eqx "P: $ki_id:[0-9]+: cid-contains-uppercase-letter $ki_id" <<<"$pedantic" \
     || { echo "$pedantic" >&2; ki_say "appstreamcli --pedantic reports more than the explained note"; exit 1; }
   grep -q "<release version=\"$ki_ver\"" "$f" || { ki_say "metainfo has no release $ki_ver"; exit 1; }
 )
