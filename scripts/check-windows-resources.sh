@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Compiles win/kvelta.rc with the MinGW windres (Debian: binutils-mingw-w64-x86-64) the way the
-# Windows build does, then reads the compiled .res back and checks what Windows will see:
+# Makes win/kvelta.rc from win/kvelta.rc.in as CMake does (cmake/Version.cmake, version from
+# project(VERSION)), compiles it with the MinGW windres (Debian: binutils-mingw-w64-x86-64) the way
+# the Windows build does, then reads the compiled .res back and checks what Windows will see:
 #   - ten RT_ICON images and one RT_GROUP_ICON listing 64, 48, 32, 24 and 16 px, each in
 #     4 and 32 bits per pixel, every entry pointing at an icon whose bitmap header agrees;
-#   - a version block with FileVersion/ProductVersion 66.4.0.0 and the expected strings.
-# Needs only bash, od and windres (plus a C preprocessor: the MinGW gcc or the host's cpp).
+#   - a version block with FileVersion/ProductVersion <project version>.0.0 and the expected strings.
+# Needs only bash, od, cmake and windres (plus a C preprocessor: the MinGW gcc or the host's cpp).
 # Prints "windows resources: ok" on success; any failure says what is wrong and exits 1.
 # WINDRES=... overrides the windres binary.
 set -euo pipefail
@@ -12,13 +13,15 @@ set -euo pipefail
 fail() { echo "windows resources: FAILED: $*" >&2; exit 1; }
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-rc="$root/win/kvelta.rc"
-[ -f "$rc" ] || fail "$rc not found"
+[ -f "$root/win/kvelta.rc.in" ] || fail "$root/win/kvelta.rc.in not found"
 [ -f "$root/win/kvelta.ico" ] || fail "$root/win/kvelta.ico not found"
+version=$(sed -nE 's/^project\(kvelta VERSION ([0-9]+\.[0-9]+).*/\1/p' "$root/CMakeLists.txt")
+[ -n "$version" ] || fail "no project(kvelta VERSION major.minor) in CMakeLists.txt"
 
 WINDRES=${WINDRES:-x86_64-w64-mingw32-windres}
 command -v "$WINDRES" >/dev/null || fail "$WINDRES not found (install binutils-mingw-w64-x86-64)"
 command -v od >/dev/null || fail "od not found"
+command -v cmake >/dev/null || fail "cmake not found"
 
 # windres runs the MinGW gcc as its preprocessor; without the cross compiler the host's cpp will do.
 pp=()
@@ -29,8 +32,11 @@ fi
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+rc="$tmp/kvelta.rc"
+cmake -DKVELTA_RC_OUT="$rc" -P "$root/cmake/Version.cmake" >"$tmp/err" 2>&1 \
+    || fail "could not make kvelta.rc: $(cat "$tmp/err")"
 
-# Run from elsewhere, as a build directory would: the icon must be found next to the script.
+# Run from elsewhere, as a build directory would: the icon is named by its full path.
 ( cd "$tmp" && "$WINDRES" "${pp[@]}" -i "$rc" -O coff -o kvelta_rc.o ) 2>"$tmp/err" \
     || fail "windres could not compile kvelta.rc into an object: $(cat "$tmp/err")"
 if command -v x86_64-w64-mingw32-objdump >/dev/null; then
@@ -178,16 +184,18 @@ node() {
 }
 node "$version_off"
 
-v6604=$(( (66 << 16) | 4 ))
-[ "${VAL[.fileMS]:-}" = "$v6604" ] && [ "${VAL[.fileLS]:-}" = 0 ] \
-    || fail "FILEVERSION is not 66,4,0,0"
-[ "${VAL[.prodMS]:-}" = "$v6604" ] && [ "${VAL[.prodLS]:-}" = 0 ] \
-    || fail "PRODUCTVERSION is not 66,4,0,0"
+major=${version%%.*}
+minor=${version#*.}
+vms=$(( (major << 16) | minor ))
+[ "${VAL[.fileMS]:-}" = "$vms" ] && [ "${VAL[.fileLS]:-}" = 0 ] \
+    || fail "FILEVERSION is not $major,$minor,0,0"
+[ "${VAL[.prodMS]:-}" = "$vms" ] && [ "${VAL[.prodLS]:-}" = 0 ] \
+    || fail "PRODUCTVERSION is not $major,$minor,0,0"
 check_string() {
     [ "${VAL[$1]:-<missing>}" = "$2" ] || fail "$1 is \"${VAL[$1]:-<missing>}\", expected \"$2\""
 }
-check_string FileVersion "66.4.0.0"
-check_string ProductVersion "66.4"
+check_string FileVersion "$version.0.0"
+check_string ProductVersion "$version"
 check_string FileDescription "Kvelta Executable"
 check_string ProductName "Kvelta"
 check_string OriginalFilename "kvelta.exe"

@@ -21,6 +21,7 @@ PKGS=(
   libbenchmark-dev libtinyobjloader-dev
   clang libclang-rt-14-dev
   binutils-mingw-w64-x86-64
+  desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

@@ -35,6 +35,8 @@ count_ctest "$out"
 if [ -x "$root/scripts/check-windows-resources.sh" ]; then
   check "$root/scripts/check-windows-resources.sh"
 fi
+# Install, desktop entry, metainfo, installed program and Debian package: one count per check.
+. "$root/scripts/check-install.sh" "$build"
 
 # The same suite once more, built with AddressSanitizer and UndefinedBehaviorSanitizer in a
 # folder of its own. Any report fails the run: the sanitizers end the test program, and the

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <new>
 
+#include "datafiles.h"
 #include "objreader.h"
 #include "rigidbody.h"
 #include "traceexport.h"
@@ -62,7 +63,7 @@ GLWidget::GLWidget(const char *objectFile, QString textureFile)
     zoom = kResetZoom;
     this->objectFile = QByteArray(objectFile ? objectFile : "");
     this->textureFile = textureFile;
-    arrowFile = QByteArray("arrow.obj3");
+    arrowFile = kvelta::findDataFile(QStringLiteral("arrow.obj3")).toUtf8();
     timeStep = 0.005;
     runState = 0;
     frameCount = 0;

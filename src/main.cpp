@@ -2,18 +2,38 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <cstdio>
+
+#include "commandline.h"
+#include "kvelta_version.h"
 #include "localisation.h"
 #include "mainwindow.h"
 
 int main(int argc, char *argv[])
 {
+#ifndef Q_OS_WIN
+    // --help and --version only print: they need no display, so they work over ssh too.
+    QStringList rawArguments;
+    for (int i = 0; i < argc; ++i) rawArguments << QString::fromLocal8Bit(argv[i]);
+    if (kvelta::onlyPrints(rawArguments)) qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     QApplication app(argc, argv);
+    // Lets the desktop match the windows to the installed menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(KVELTA_APP_ID));
     QTranslator translator;   // the program's own texts
     QTranslator qtTranslator; // the toolkit's colour dialog and standard buttons
     kvelta::loadCatalogues(QLocale::system().name(), translator, qtTranslator);
     // Installed whatever the locale: an empty translator translates nothing.
     app.installTranslator(&translator);
     app.installTranslator(&qtTranslator);
+
+    // Read after the application object has taken its own options (-style, -platform …) out.
+    const kvelta::CommandLine commandLine = kvelta::parseCommandLine(app.arguments());
+    if (!commandLine.run) {
+        std::fputs(commandLine.out.toLocal8Bit().constData(), stdout);
+        std::fputs(commandLine.err.toLocal8Bit().constData(), stderr);
+        return commandLine.exitCode;
+    }
 
     MainWindow w;
     w.show();

@@ -17,6 +17,7 @@
 #include <new>
 
 #include "about.h"
+#include "datafiles.h"
 #include "glwidget.h"
 #include "rigidbody.h"
 #include "settingsfile.h"
@@ -94,14 +95,15 @@ MainWindow::MainWindow(QWidget *parent)
     ui = new Ui_MainWindowClass;
     backgroundColor = QColor(Qt::black);
     lineWidth = 1.0f;
-    objectFile = QByteArray("cylinder.obj");
+    objectFile = kvelta::findDataFile(QStringLiteral("cylinder.obj")).toUtf8();
     textureFile = QString();
 
     settingsDir = QDir(QDir::homePath());
     homePath = QDir::homePath();
     userSettingsFile = homePath + QDir::separator() + QLatin1String(".kvelta") + QDir::separator()
                        + QLatin1String("user.ini");
-    settingsFile = QFile::exists(userSettingsFile) ? userSettingsFile : QStringLiteral("default.ini");
+    settingsFile = QFile::exists(userSettingsFile) ? userSettingsFile
+                                                   : kvelta::findDataFile(QStringLiteral("default.ini"));
 
     lastSetting = -1;
     emptyTable();

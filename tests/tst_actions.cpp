@@ -6,6 +6,7 @@
 #include <QLabel>
 
 #include "about.h"
+#include "kvelta_version.h"
 #include "glwidget.h"
 #include "mainwindow.h"
 #include "testutil.h"
@@ -329,7 +330,7 @@ private slots:
                 if (!before.contains(a) && a->isVisible()) opened << a;
         QCOMPARE(opened.size(), 2);
         for (about *a : opened) {
-            QCOMPARE(a->windowTitle(), QStringLiteral("version: 66.4"));
+            QCOMPARE(a->windowTitle(), QStringLiteral("version: " KVELTA_VERSION));
             QVERIFY(!a->isModal());
             QCOMPARE(a->parentWidget(), static_cast<QWidget *>(nullptr));
             a->close();

@@ -1,6 +1,7 @@
 // The two designer forms: every object, property, layout item and menu entry of the main
 // window's form, the connect-by-name wiring, the fit at the default size, and the about dialog.
 #include "about.h"
+#include "kvelta_version.h"
 
 // The form headers are generated for the core library. They are included through a macro so
 // that this target's own uic pass, which only looks beside the test, does not go after them.
@@ -514,7 +515,7 @@ void TstForms::fitsDefaultSize()
 void TstForms::aboutDialog()
 {
     about dlg;
-    QCOMPARE(dlg.windowTitle(), QString("version: 66.4"));
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("version: " KVELTA_VERSION));
     QCOMPARE(dlg.objectName(), QString("about"));
     QVERIFY(!dlg.windowIcon().isNull());
     QCOMPARE(dlg.contextMenuPolicy(), Qt::NoContextMenu);

@@ -144,6 +144,8 @@ private slots:
         } else if (path == "prose") {
             path = tmp.filePath("prose.obj");
             QVERIFY(testutil::writeAll(path, "Not a mesh at all,\njust two lines.\n"));
+        } else if (path.startsWith(QStringLiteral(KVELTA_MESH_DIR)) && !QFile::exists(path)) {
+            QSKIP("the shared meshes beside the repository are not there");
         }
         const QByteArray file = QFile::encodeName(path);
 

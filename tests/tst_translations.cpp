@@ -2,6 +2,7 @@
 // matching of source texts, the disambiguation fallback, and what the forms and the toolkit's
 // own dialogs show with the catalogues installed.
 #include "about.h"
+#include "kvelta_version.h"
 
 // Included through a macro so that this target's own uic pass does not look for the form here.
 #define KVELTA_FORM_HEADER(name) <name>
@@ -48,6 +49,10 @@ const char *const kAboutRu = R"doc(<html><head/><body style=" font-family:'Ubunt
 
 // Every message of the program's catalogue.
 const Message kProgram[] = {
+    {"CommandLine", "Show the version and exit.", "", "Показать версию и выйти."},
+    {"CommandLine", "Show this help and exit.", "", "Показать эту справку и выйти."},
+    {"CommandLine", "Simulates the torque-free rotation of a rigid body and shows it in 3D.", "",
+     "Моделирует свободное вращение твёрдого тела и показывает его в 3D."},
     {"GLWidget", "Can't open ", "", "Не могу открыть "},
     {"GLWidget", "Can't write to ", "", "Не могу писать в "},
     {"GLWidget", "Warning", "", "Внимание"},
@@ -147,6 +152,12 @@ const Message kToolkit[] = {
     {"QColorDialog", "Cursor at %1, %2\nPress ESC to cancel", "", "Курсор в точке %1, %2\nНажмите ESC для отмены"},
     {"QColorDialog", "Hu&e:", "", "&Тон:"},
     {"QColorDialog", "Select Color", "", "Выбор цвета"},
+    {"QCommandLineParser", "Options:", "", "Параметры:"},
+    {"QCommandLineParser", "Unexpected value after '%1'.", "", "Неожиданное значение после «%1»."},
+    {"QCommandLineParser", "Unknown option '%1'.", "", "Неизвестный параметр «%1»."},
+    {"QCommandLineParser", "Unknown options: %1.", "", "Неизвестные параметры: %1."},
+    {"QCommandLineParser", "Usage: %1", "", "Использование: %1"},
+    {"QCommandLineParser", "[options]", "", "[параметры]"},
     BUTTONS("QDialogButtonBox"),
     BUTTONS("QPlatformTheme"),
 };
@@ -386,7 +397,7 @@ void TstTranslations::retranslateFollowsTranslator()
 void TstTranslations::aboutDialog()
 {
     about dlg;
-    QCOMPARE(dlg.windowTitle(), QString::fromUtf8("версия: 66.4"));
+    QCOMPARE(dlg.windowTitle(), QString::fromUtf8("версия: " KVELTA_VERSION));
     QLabel *label = dlg.findChild<QLabel *>("label");
     QVERIFY(label);
     QCOMPARE(label->text(), QString::fromUtf8(kAboutRu));

@@ -5,6 +5,8 @@
 //   res/images/formula.png 200 x 155 RGBA: Euler's equations of torque-free rotation, one per line
 //   win/kvelta.ico         Windows application icon: the same arrows at 64, 48, 32, 24 and 16 px,
 //                          each in 16 colours and in 32-bit colour with alpha
+//   res/icon/hicolor/<N>x<N>.png  the desktop icon for the hicolor theme, the same arrows at
+//                          16, 32, 48, 64, 128 and 256 px (installed under the application id)
 //
 // The outputs are committed; nothing runs this during a normal build. To regenerate:
 //
@@ -365,6 +367,15 @@ int main(int argc, char *argv[])
         }
     }
     ok = writeFile(root.filePath(QStringLiteral("win/kvelta.ico")), encodeIco(images, bits)) && ok;
-    if (ok) std::printf("wrote icon_32.png, formula.png and kvelta.ico under %s\n", argv[1]);
+
+    if (!root.mkpath(QStringLiteral("res/icon/hicolor"))) {
+        std::fprintf(stderr, "cannot make res/icon/hicolor under %s\n", argv[1]);
+        return 1;
+    }
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        const QString name = QStringLiteral("res/icon/hicolor/%1x%1.png").arg(size);
+        ok = savePng(drawAxes(size), root.filePath(name)) && ok;
+    }
+    if (ok) std::printf("wrote icon_32.png, formula.png, kvelta.ico and the hicolor icons under %s\n", argv[1]);
     return ok ? 0 : 1;
 }

@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Show the version and exit.</source>
+        <translation>Показать версию и выйти.</translation>
+    </message>
+    <message>
+        <source>Show this help and exit.</source>
+        <translation>Показать эту справку и выйти.</translation>
+    </message>
+    <message>
+        <source>Simulates the torque-free rotation of a rigid body and shows it in 3D.</source>
+        <translation>Моделирует свободное вращение твёрдого тела и показывает его в 3D.</translation>
+    </message>
+</context>
+<context>
     <name>GLWidget</name>
     <message>
         <source>Can&apos;t open </source>

@@ -1,0 +1,29 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+#
+# A Debian package of what cmake/Install.cmake installs: `cpack -G DEB` in the build folder
+# makes kvelta_<version>_<arch>.deb. Its dependencies come from the shared libraries the
+# program links (dpkg-shlibdeps), so they follow whichever Qt it was built with.
+
+set(CPACK_PACKAGE_NAME kvelta)
+set(CPACK_PACKAGE_VENDOR "Kvelta developers")
+set(CPACK_PACKAGE_CONTACT "Kvelta developers <dev@kvelta.invalid>")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "simulator of the torque-free rotation of a rigid body")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Kvelta integrates Euler's equations of rigid-body dynamics in real time and shows the\n\
+turning body in 3D with a triad along its principal axes, optionally Poinsot's inertia\n\
+ellipsoid and the traces of the body axes on the unit sphere. Any triangulated OBJ mesh or\n\
+a textured sphere can be the body; presets keep interesting cases such as the\n\
+intermediate-axis flip; traces export as OBJ and the view as a PNG image.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_SOURCE_IGNORE_FILES "/build.*/;/\\\\.git/")
+
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Kvelta developers <dev@kvelta.invalid>")
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+
+include(CPack)

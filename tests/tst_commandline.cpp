@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The command line: --help and --version print and end, an unknown option is an error with the
+// usage, anything else starts the program as before. Parsed directly, and once through the real
+// program.
+#include <QtTest>
+
+#include <QProcess>
+
+#include "commandline.h"
+#include "kvelta_version.h"
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parse_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("run");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out"); // expected in standard output
+        QTest::addColumn<QString>("err"); // expected in standard error
+
+        const QString version = QStringLiteral("kvelta " KVELTA_VERSION "\n");
+        QTest::newRow("no arguments") << QStringList() << true << 0 << "" << "";
+        QTest::newRow("a file name is ignored, as before") << QStringList{"mesh.obj"} << true << 0 << "" << "";
+        QTest::newRow("--version") << QStringList{"--version"} << false << 0 << version << "";
+        QTest::newRow("-v") << QStringList{"-v"} << false << 0 << version << "";
+        QTest::newRow("--help") << QStringList{"--help"} << false << 0 << "--version" << "";
+        QTest::newRow("-h wins over -v") << QStringList{"-h", "-v"} << false << 0 << "Usage:" << "";
+        QTest::newRow("unknown long option") << QStringList{"--frobnicate"} << false << 2 << ""
+                                             << "Unknown option 'frobnicate'";
+        QTest::newRow("unknown option with --version") << QStringList{"--version", "--x"} << false << 2 << ""
+                                                       << "Unknown option 'x'";
+        QTest::newRow("value given to a flag") << QStringList{"--version=3"} << false << 2 << "" << "version";
+    }
+
+    void parse()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, run);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        args.prepend(QStringLiteral("kvelta"));
+
+        const kvelta::CommandLine c = kvelta::parseCommandLine(args);
+        QCOMPARE(c.run, run);
+        QCOMPARE(c.exitCode, exitCode);
+        if (out.isEmpty()) QVERIFY2(c.out.isEmpty(), qPrintable(c.out));
+        else QVERIFY2(c.out.contains(out), qPrintable(c.out));
+        if (err.isEmpty()) {
+            QVERIFY2(c.err.isEmpty(), qPrintable(c.err));
+        } else {
+            QVERIFY2(c.err.startsWith(QLatin1String("kvelta: ")) && c.err.contains(err), qPrintable(c.err));
+            QVERIFY2(c.err.contains(QLatin1String("Usage:")), qPrintable(c.err)); // the usage follows
+        }
+        // Only a clean request for help or the version is answered without a display.
+        QCOMPARE(kvelta::onlyPrints(args), !run && exitCode == 0);
+    }
+
+    // The real program: --version without a display, an unknown option with one.
+    void program_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("display");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("--version, no display") << QStringList{"--version"} << false << 0
+                                               << QStringLiteral("kvelta " KVELTA_VERSION "\n") << "";
+        QTest::newRow("--help, no display") << QStringList{"--help"} << false << 0 << "--help" << "";
+        QTest::newRow("unknown option") << QStringList{"--nope"} << true << 2 << "" << "Unknown option 'nope'";
+    }
+
+    void program()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, display);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        const QString exe = QStringLiteral(KVELTA_EXE);
+        if (!QFile::exists(exe)) QSKIP("the kvelta executable is not built");
+        if (display && qEnvironmentVariableIsEmpty("DISPLAY")) QSKIP("needs an X display (run under xvfb-run)");
+        QTemporaryDir home;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        if (!display) {
+            env.remove(QStringLiteral("DISPLAY"));
+            env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        }
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(home.path());
+        p.start(exe, args);
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), exitCode);
+        const QString stdOut = QString::fromLocal8Bit(p.readAllStandardOutput());
+        const QString stdErr = QString::fromLocal8Bit(p.readAllStandardError());
+        if (out.isEmpty()) QVERIFY2(stdOut.isEmpty(), qPrintable(stdOut));
+        else if (out.endsWith(QLatin1Char('\n'))) QCOMPARE(stdOut, out);
+        else QVERIFY2(stdOut.contains(out), qPrintable(stdOut));
+        if (!err.isEmpty()) QVERIFY2(stdErr.contains(err) && stdErr.contains(QLatin1String("Usage:")), qPrintable(stdErr));
+        QVERIFY(!QFile::exists(home.filePath(QStringLiteral(".kvelta")))); // nothing written
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
