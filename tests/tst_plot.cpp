@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTranslator>
 
 #include <qcustomplot.h>
 
@@ -316,6 +317,25 @@ private slots:
         QVERIFY(!QFile::exists(path));
         QCOMPARE(QDir(locked.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).size(), 0);
         QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // The menu and the plot window follow a change of language.
+    void russianTexts()
+    {
+        PlotWindow *plot = openPlot();
+        QVERIFY(plot);
+        QTranslator ru;
+        QVERIFY(ru.load(":/translations/kvelta_ru_RU"));
+        QCoreApplication::installTranslator(&ru);
+        QTRY_COMPARE(w->menuView->title(), QStringLiteral("Вид"));
+        QCOMPARE(w->actionAngular_velocity_plot->text(), QStringLiteral("График угловой скорости"));
+        QCOMPARE(w->actionVectors->text(), QStringLiteral("Векторы момента импульса и угловой скорости"));
+        QTRY_COMPARE(plot->windowTitle(), QStringLiteral("График угловой скорости"));
+        QCOMPARE(plot->exportButton->text(), QStringLiteral("Экспорт данных в CSV…"));
+        QCOMPARE(plot->driftRect->axis(QCPAxis::atBottom)->label(), QStringLiteral("модельное время, с"));
+        QCoreApplication::removeTranslator(&ru);
+        QTRY_COMPARE(w->menuView->title(), QStringLiteral("View"));
+        QCOMPARE(w->menuBar()->actions().indexOf(w->menuView->menuAction()), 2); // before Help
     }
 
     // Off by default: the default scene shows neither colour.
