@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "motioncsv.h"
 #include "motionrecord.h"
@@ -73,6 +74,7 @@ PlotWindow::PlotWindow(const kvelta::MotionRecord *record, QWidget *parent)
     // Thousands of points per curve at up to 30 frames a second: smooth lines cost more
     // than they show.
     plot->setNotAntialiasedElements(QCP::aePlottables);
+    plot->setPlottingHints(QCP::phCacheLabels | QCP::phFastPolylines);
 
     QCPAxisRect *omegaRect = plot->axisRect();
     driftRect = new QCPAxisRect(plot);
@@ -88,7 +90,7 @@ PlotWindow::PlotWindow(const kvelta::MotionRecord *record, QWidget *parent)
 
     for (int i = 0; i < 3; ++i) {
         omegaGraph[i] = plot->addGraph(omegaRect->axis(QCPAxis::atBottom), omegaRect->axis(QCPAxis::atLeft));
-        omegaGraph[i]->setPen(QPen(kAxisColors[i], 1.5));
+        omegaGraph[i]->setPen(QPen(kAxisColors[i], 1));
         omegaGraph[i]->setName(QString::fromUtf8(kOmegaNames[i]));
     }
     styleLegend(plot->legend);
@@ -100,7 +102,7 @@ PlotWindow::PlotWindow(const kvelta::MotionRecord *record, QWidget *parent)
     styleLegend(driftLegend);
     for (int i = 0; i < 2; ++i) {
         driftGraph[i] = plot->addGraph(driftRect->axis(QCPAxis::atBottom), driftRect->axis(QCPAxis::atLeft));
-        driftGraph[i]->setPen(QPen(kDriftColors[i], 1.5));
+        driftGraph[i]->setPen(QPen(kDriftColors[i], 1));
         driftGraph[i]->removeFromLegend(plot->legend);
         driftGraph[i]->addToLegend(driftLegend);
     }
@@ -167,6 +169,39 @@ void PlotWindow::clearGraphs()
 {
     for (QCPGraph *g : omegaGraph) g->data()->clear();
     for (QCPGraph *g : driftGraph) g->data()->clear();
+    for (Series &s : series) s = Series();
+}
+
+void PlotWindow::writeBucket(int k)
+{
+    Series &s = series[k];
+    struct P { double t, v; } p[3] = {{s.tMin, s.vMin}, {s.tMax, s.vMax}, {s.tLast, s.vLast}};
+    std::sort(p, p + 3, [](const P &a, const P &b) { return a.t < b.t; });
+    QCPGraph *g = seriesGraph(k);
+    s.openFrom = p[0].t;
+    for (int i = 0; i < 3; ++i)
+        if (i == 0 || p[i].t != p[i - 1].t) g->addData(p[i].t, p[i].v);
+}
+
+void PlotWindow::addToSeries(int k, double t, double v)
+{
+    Series &s = series[k];
+    if (s.drawn) { // the open bucket's points change: take them out until it is written again
+        seriesGraph(k)->data()->remove(s.openFrom, std::numeric_limits<double>::infinity());
+        s.drawn = false;
+    }
+    const long bucket = long(std::floor(t / kBucketSeconds));
+    if (bucket != s.bucket) {
+        if (s.bucket != -1) writeBucket(k); // complete: its points stay
+        s.bucket = bucket;
+        s.tMin = s.tMax = t;
+        s.vMin = s.vMax = v;
+    } else {
+        if (v < s.vMin) s.vMin = v, s.tMin = t;
+        if (v > s.vMax) s.vMax = v, s.tMax = t;
+    }
+    s.tLast = t;
+    s.vLast = v;
 }
 
 void PlotWindow::refresh()
@@ -186,11 +221,17 @@ void PlotWindow::refresh()
     if (from == 0) clearGraphs(); // more new samples than held: start from what is held
     for (std::size_t i = from; i < n; ++i) {
         const kvelta::MotionSample &s = record->at(i);
-        omegaGraph[0]->addData(s.t, s.wx);
-        omegaGraph[1]->addData(s.t, s.wy);
-        omegaGraph[2]->addData(s.t, s.wz);
-        driftGraph[0]->addData(s.t, record->energyDriftPpm(s));
-        driftGraph[1]->addData(s.t, record->momentumDriftPpm(s));
+        addToSeries(0, s.t, s.wx);
+        addToSeries(1, s.t, s.wy);
+        addToSeries(2, s.t, s.wz);
+        addToSeries(3, s.t, record->energyDriftPpm(s));
+        addToSeries(4, s.t, record->momentumDriftPpm(s));
+    }
+    // The open bucket is drawn as far as it goes, up to the latest sample.
+    for (int k = 0; k < 5; ++k) {
+        if (series[k].bucket == -1 || series[k].drawn) continue;
+        writeBucket(k);
+        series[k].drawn = true;
     }
     shownAdded = added;
 

@@ -26,6 +26,9 @@ public:
     PlotWindow(const kvelta::MotionRecord *record, QWidget *parent);
 
     static const int kRepaintMs = 33;
+    // A minute of ticks is far more points than pixels: the curves keep, per tenth of a
+    // simulated second, the smallest, the largest and the latest sample (all real samples).
+    static constexpr double kBucketSeconds = 0.1;
 
     QCustomPlot *plot;
     QPushButton *exportButton;
@@ -59,6 +62,16 @@ protected:
 private:
     void retranslate();
     void clearGraphs();
+    struct Series {
+        long bucket = -1; // the open bucket, -1 before the first sample
+        double tMin = 0, vMin = 0, tMax = 0, vMax = 0, tLast = 0, vLast = 0;
+        double openFrom = 0; // first key written for the open bucket
+        bool drawn = false;  // the open bucket's points are in the graph
+    };
+    Series series[5];
+    QCPGraph *seriesGraph(int k) const { return k < 3 ? omegaGraph[k] : driftGraph[k - 3]; }
+    void addToSeries(int k, double t, double v);
+    void writeBucket(int k);
 
     const kvelta::MotionRecord *record;
     QCPLegend *driftLegend;
