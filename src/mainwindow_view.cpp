@@ -7,6 +7,7 @@
 #include <QDoubleSpinBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 
 #include <cmath>
 
@@ -109,6 +110,14 @@ void MainWindow::showPlot(bool on)
             // Ctrl+G closes it again from its own window.
             plotWindow->addAction(actionAngular_velocity_plot);
             connect(plotWindow, &PlotWindow::closed, this, [this] { actionAngular_velocity_plot->setChecked(false); });
+            // Beside the main window, where the screen has room for it.
+            QPoint at = frameGeometry().topRight() + QPoint(8, 0);
+            if (QScreen *screen = this->screen()) {
+                const QRect room = screen->availableGeometry();
+                at.setX(qMax(room.left(), qMin(at.x(), room.right() - plotWindow->width())));
+                at.setY(qMax(room.top(), qMin(at.y(), room.bottom() - plotWindow->height())));
+            }
+            plotWindow->move(at);
         }
         plotWindow->show();
         plotWindow->raise();
