@@ -207,7 +207,6 @@ void GLWidget::initializeGL()
         objectList = makeSphere(0.5f, textureFile, 16, 16);
     arrowList = makeShape(arrowFile.constData(), reflectanceA2);
     ellipsoidList = makeEllipsoid(0.65f, 24, 24);
-    vectorList = makeVectorArrow();
     glObjectsMade = true;
 
     glEnable(GL_NORMALIZE);
@@ -432,6 +431,8 @@ void drawArrowAlong(GLuint list, const double d[3], double length, double width)
 
 void GLWidget::drawVectorArrows()
 {
+    // Made when first drawn, so that a scene without the vectors holds no list for them.
+    if (!vectorList) vectorList = makeVectorArrow();
     // Body-frame ω and L = Iω turned into the lab frame by the body's orientation.
     const double w[3] = {omegaX, omegaY, omegaZ};
     const double l[3] = {Ix * omegaX, Iy * omegaY, Iz * omegaZ};

@@ -111,7 +111,7 @@ private:
     void recordTrace(double *buffer, int &end, int column, float r, float g, float b);
     void warn(const QString &text);
 
-    GLuint vectorList = 0;      // the plain arrow of the two vectors, coloured when drawn
+    GLuint vectorList = 0;      // the plain arrow of the two vectors, coloured when drawn; made on first use
     GLuint textureId = 0;       // texture of the sphere, released with the lists
     bool glObjectsMade = false; // lists of the current context exist
     bool inGLSetup = false;     // GL state is being built (a warning may be open)
