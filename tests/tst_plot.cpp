@@ -169,14 +169,40 @@ private slots:
         QVERIFY(plot);
         QVERIFY(w->actionAngular_velocity_plot->isChecked());
         QCOMPARE(plot->windowTitle(), QStringLiteral("Angular velocity plot"));
-        for (QCPGraph *g : plot->omegaGraph) QCOMPARE(g->dataCount(), 40);
-        for (QCPGraph *g : plot->driftGraph) QCOMPARE(g->dataCount(), 40);
+        // The curves run through real samples up to the latest one, with each tenth of a
+        // second's extremes (here 0.2 s: two such buckets).
+        auto checkCurves = [&]() {
+            for (int k = 0; k < 5; ++k) {
+                QCPGraph *g = k < 3 ? plot->omegaGraph[k] : plot->driftGraph[k - 3];
+                QVERIFY(g->dataCount() >= 2 && g->dataCount() <= 3 * 3);
+                for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it) {
+                    bool found = false;
+                    for (std::size_t i = 0; i < record().size() && !found; ++i) {
+                        const MotionSample &s = record().at(i);
+                        const double v[5] = {s.wx, s.wy, s.wz, record().energyDriftPpm(s), record().momentumDriftPpm(s)};
+                        found = s.t == it->key && v[k] == it->value;
+                    }
+                    QVERIFY2(found, qPrintable(QString("curve %1 at t = %2").arg(k).arg(it->key)));
+                }
+                QCOMPARE((g->data()->constEnd() - 1)->key, record().time());
+            }
+            double lo = 1e9, hi = -1e9;
+            for (std::size_t i = 0; i < record().size(); ++i) {
+                lo = qMin(lo, record().at(i).wx);
+                hi = qMax(hi, record().at(i).wx);
+            }
+            bool f = false;
+            const QCPRange r = plot->omegaGraph[0]->getValueRange(f);
+            QCOMPARE(r.lower, lo);
+            QCOMPARE(r.upper, hi);
+        };
+        checkCurves();
         QCOMPARE((plot->omegaGraph[1]->data()->constEnd() - 1)->value, now[1]);
         QCOMPARE((plot->driftGraph[1]->data()->constEnd() - 1)->value, record().momentumDriftPpm(last));
-        // More ticks reach the plot within its repaint period; no tick, no work.
+        // More ticks reach the plot within its repaint period.
         tick(10);
-        QTRY_COMPARE(plot->omegaGraph[0]->dataCount(), 50);
-        QCOMPARE((plot->omegaGraph[2]->data()->constEnd() - 1)->key, record().time());
+        QTRY_COMPARE((plot->omegaGraph[2]->data()->constEnd() - 1)->key, record().time());
+        checkCurves();
     }
 
     // The plot keeps the last minute of simulated time, like the record.
