@@ -430,6 +430,21 @@ private slots:
         QCOMPARE(yellow, 0);
     }
 
+    // Loading a body makes a new view: the vectors stay on and the record follows it.
+    void newBodyKeepsVectorsAndRecord()
+    {
+        w->actionVectors->trigger();
+        QPointer<GLWidget> old(view());
+        dialogs->openAnswer = work.filePath("cylinder.obj");
+        w->ui->actionLoad_triangulated_OBJ->trigger();
+        QVERIFY(old.isNull()); // replaced
+        QVERIFY(view()->drawVectors);
+        QCOMPARE(record().size(), std::size_t(0));
+        tick(3);
+        QCOMPARE(record().size(), std::size_t(3));
+        QCOMPARE(record().at(2).wy, view()->omegaY / view()->speed);
+    }
+
     // In a free run L stays where it is while the body and ω move.
     void momentumArrowStaysPut()
     {
