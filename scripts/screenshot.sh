@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Makes docs/screenshot.png: kvelta under Xvfb, the intermediate-axis flip running with traces.
 # Usage: scripts/screenshot.sh [output.png]   (LANG=ru_RU.UTF-8 for the Russian interface)
+# SHOT_PLOT=1 also opens the angular velocity plot beside the window and turns on the L and ω
+# arrows, and takes both windows (docs/plot.png).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/docs/screenshot.png}
@@ -19,9 +21,23 @@ sleep 1
 # "Draw lines", then Start (positions in the 775 x 627 window at the screen's corner).
 xdotool mousemove 609 197 click 1
 xdotool mousemove 680 569 click 1
+if [ "${SHOT_PLOT:-0}" = 1 ]; then
+  xdotool key ctrl+g
+  sleep 0.5
+  # View, then its second entry.
+  xdotool mousemove 129 10 click 1
+  sleep 0.5
+  xdotool mousemove 200 59 click 1
+fi
 sleep ${SHOT_SECONDS:-8}
-import -window root -crop 775x627+0+0 +repage "$out"
+if [ "${SHOT_PLOT:-0}" = 1 ]; then
+  import -window root -crop 1425x627+0+0 +repage "$out"
+else
+  import -window root -crop 775x627+0+0 +repage "$out"
+fi
 kill \$pid
 INNER
-xvfb-run -a -s "-screen 0 1280x1024x24" bash "$inner"
+screen=1280x1024x24
+[ "${SHOT_PLOT:-0}" = 1 ] && screen=1600x1024x24 # room for the plot beside the window
+xvfb-run -a -s "-screen 0 $screen" bash "$inner"
 echo "wrote $out"

@@ -16,6 +16,7 @@ PKGS=(
   build-essential cmake pkg-config
   qtbase5-dev libqt5opengl5-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
+  libqcustomplot-dev
   xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core
   locales
   libbenchmark-dev libtinyobjloader-dev

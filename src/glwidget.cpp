@@ -91,6 +91,8 @@ GLWidget::GLWidget(const char *objectFile, QString textureFile)
     drawX = drawY = drawZ = true;
     faceCount = vertexCount = 0;
     objectList = arrowList = ellipsoidList = 0;
+    drawVectors = false;
+    omegaAtStart = 0;
 }
 
 GLWidget::~GLWidget()
@@ -147,6 +149,7 @@ void GLWidget::rotate()
         glMultMatrixd(bodyMatrix);
         glGetDoublev(GL_MODELVIEW_MATRIX, bodyMatrix);
     }
+    if (afterTick) afterTick();
     frameCount++;
     updateGL();
 }
@@ -157,6 +160,8 @@ void GLWidget::releaseGLObjects()
     glDeleteLists(objectList, 1);
     glDeleteLists(arrowList, 1);
     glDeleteLists(ellipsoidList, 1);
+    if (vectorList) glDeleteLists(vectorList, 1);
+    vectorList = 0;
     if (textureId) deleteTexture(textureId);
     textureId = 0;
     glObjectsMade = false;
@@ -245,6 +250,7 @@ void GLWidget::paintGL()
         if (drawY) recordTrace(yLines, yLinesEnd, 1, 0.3f, 1.0f, 0.3f);
         if (drawZ) recordTrace(zLines, zLinesEnd, 2, 0.3f, 0.3f, 1.0f);
     }
+    if (drawVectors) drawVectorArrows();
     glMultMatrixd(bodyMatrix);
     drawObject(objectList);
     drawObject(arrowList);
@@ -365,6 +371,72 @@ GLuint GLWidget::makeShape(const char *fileName, const float *color)
     }
     glEndList();
     return list;
+}
+
+GLuint GLWidget::makeVectorArrow()
+{
+    // The same arrow mesh as the triad, without colour: each vector sets its own. A missing
+    // file was reported when the triad was made; the list is then empty.
+    kvelta::ObjMesh mesh;
+    mesh.withNormals = false;
+    kvelta::readObjFile(arrowFile.constData(), mesh);
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
+    emitTriangles(mesh);
+    glEndList();
+    return list;
+}
+
+namespace {
+
+// Draws the +Y arrow list turned onto direction d (any length) and stretched to the given
+// length, thinned by `width`: a right-handed basis with d as its second column.
+void drawArrowAlong(GLuint list, const double d[3], double length, double width)
+{
+    const double n = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (!(n > 0) || !std::isfinite(n) || !(length > 0)) return;
+    const double y[3] = {d[0] / n, d[1] / n, d[2] / n};
+    // Any unit vector across y: start from the world axis least aligned with it.
+    double a[3] = {0, 0, 0};
+    const double ax = std::fabs(y[0]), ay = std::fabs(y[1]), az = std::fabs(y[2]);
+    a[(ax <= ay && ax <= az) ? 0 : (ay <= az ? 1 : 2)] = 1;
+    double x[3] = {a[1] * y[2] - a[2] * y[1], a[2] * y[0] - a[0] * y[2], a[0] * y[1] - a[1] * y[0]};
+    const double xn = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+    for (double &c : x) c /= xn;
+    const double z[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
+    const double m[16] = {x[0] * width, x[1] * width, x[2] * width, 0,
+                          y[0] * length, y[1] * length, y[2] * length, 0,
+                          z[0] * width, z[1] * width, z[2] * width, 0,
+                          0, 0, 0, 1};
+    glPushMatrix();
+    glMultMatrixd(m);
+    glCallList(list);
+    glPopMatrix();
+}
+
+} // namespace
+
+void GLWidget::drawVectorArrows()
+{
+    // Made when first drawn, so that a scene without the vectors holds no list for them.
+    if (!vectorList) vectorList = makeVectorArrow();
+    // Body-frame ω and L = Iω turned into the lab frame by the body's orientation.
+    const double w[3] = {omegaX, omegaY, omegaZ};
+    const double l[3] = {Ix * omegaX, Iy * omegaY, Iz * omegaZ};
+    double wLab[3], lLab[3];
+    for (int r = 0; r < 3; ++r) {
+        wLab[r] = bodyMatrix[r] * w[0] + bodyMatrix[4 + r] * w[1] + bodyMatrix[8 + r] * w[2];
+        lLab[r] = bodyMatrix[r] * l[0] + bodyMatrix[4 + r] * l[1] + bodyMatrix[8 + r] * l[2];
+    }
+    const double wLen = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+    const double panelLen = speed != 0 ? wLen / std::fabs(speed) : 0;
+    const double wScale = omegaAtStart > 0 ? panelLen / omegaAtStart : 1.0;
+    // L a little thicker than ω, so that the two stay apart where they point alike.
+    glColor4f(1.0f, 0.9f, 0.1f, 1.0f);
+    drawArrowAlong(vectorList, lLab, 1.0, 1.3);
+    glColor4f(1.0f, 0.2f, 1.0f, 1.0f);
+    drawArrowAlong(vectorList, wLab, wScale, 1.0);
 }
 
 GLuint GLWidget::makeSphere(float radius, QString imageFile, int slices, int stacks)

@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 class QTimer;
 
 class GLWidget : public QGLWidget
@@ -54,6 +56,14 @@ public:
     double *xLines, *yLines, *zLines;
     int xLinesEnd, yLinesEnd, zLinesEnd;
 
+    // The angular momentum and velocity as arrows from the origin, in the lab frame; off by
+    // default. L has unit length; ω is scaled so that it had unit length when the motion was
+    // last started, when |ω| in the panel's units was omegaAtStart (0: ω gets unit length too).
+    bool drawVectors;
+    double omegaAtStart;
+    // Called once per tick after the sub-steps, before the repaint (the plot samples here).
+    std::function<void()> afterTick;
+
     void animate();
     void pause();
 
@@ -96,9 +106,12 @@ private:
     void releaseGLObjects();
     void applyLineWidth();
     void applyBackgroundColor();
+    GLuint makeVectorArrow();
+    void drawVectorArrows();
     void recordTrace(double *buffer, int &end, int column, float r, float g, float b);
     void warn(const QString &text);
 
+    GLuint vectorList = 0;      // the plain arrow of the two vectors, coloured when drawn; made on first use
     GLuint textureId = 0;       // texture of the sphere, released with the lists
     bool glObjectsMade = false; // lists of the current context exist
     bool inGLSetup = false;     // GL state is being built (a warning may be open)

@@ -90,6 +90,8 @@ MainWindow::MainWindow(QWidget *parent)
       settingsWx(nullptr), settingsWy(nullptr), settingsWz(nullptr),
       settingsIx(nullptr), settingsIy(nullptr), settingsIz(nullptr),
       settingsSpeed(nullptr), settingsIterPerFrame(nullptr),
+      menuView(nullptr), actionAngular_velocity_plot(nullptr), actionVectors(nullptr),
+      motionRecord(nullptr), plotWindow(nullptr),
       dialogs(new Dialogs)
 {
     ui = new Ui_MainWindowClass;
@@ -109,6 +111,7 @@ MainWindow::MainWindow(QWidget *parent)
     emptyTable();
 
     ui->setupUi(this);
+    setupViewMenu();
 
     omegaXText = QStringLiteral("<font color=red>&omega;<sub>X</sub>");
     omegaYText = QStringLiteral("<font color=green>&omega;<sub>Y</sub>");
@@ -150,6 +153,7 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    releaseViewExtras();
     delete ui;
     delete statusTimer;
     delete dialogs;
@@ -159,7 +163,10 @@ MainWindow::~MainWindow()
 void MainWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange) ui->retranslateUi(this);
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+        retranslateViewMenu();
+    }
 }
 
 // The window's background colour and line width into the view, which applies them at once (or
@@ -204,6 +211,7 @@ void MainWindow::LoadValues()
     glWidget->drawY = ui->yb->isChecked();
     glWidget->drawZ = ui->zb->isChecked();
     glWidget->iterPerFrame = int(iter);
+    attachViewExtras();
     glWidget->updateGL();
 }
 

@@ -9,10 +9,13 @@
 #include <QStringList>
 
 class GLWidget;
+class PlotWindow;
+class QAction;
 class QLabel;
+class QMenu;
 class QTimer;
 class Ui_MainWindowClass;
-namespace kvelta { struct Preset; struct SettingsContent; }
+namespace kvelta { struct Preset; struct SettingsContent; class MotionRecord; }
 
 class MainWindow : public QMainWindow
 {
@@ -50,6 +53,13 @@ public:
     QString homePath;
     QColor backgroundColor;
     float lineWidth;
+
+    // The View menu (mainwindow_view.cpp): the live plot of the motion and the L and ω arrows.
+    QMenu *menuView;
+    QAction *actionAngular_velocity_plot;
+    QAction *actionVectors;
+    kvelta::MotionRecord *motionRecord; // sampled once per tick, shown by the plot window
+    PlotWindow *plotWindow;             // made when first opened
 
     // Dialogs go through these so that tests and scripted runs can answer them.
     // Each returns what the toolkit's static dialog function would.
@@ -99,6 +109,10 @@ private slots:
     void on_actionLine_width_triggered();
     void on_Draw_toggled(bool checked);
     void on_Ell_toggled(bool checked);
+    void showPlot(bool on);
+    void showVectors(bool on);
+    void restartRecord();
+    void speedChangedForRecord(double speed);
 
 private:
     bool saveSettingsFile();
@@ -118,6 +132,11 @@ private:
     void replaceView(const QString &kind, const QString &path, const char *disambiguation);
     void setRunLook(int look);
     void warn(const QString &text);
+    void setupViewMenu();
+    void retranslateViewMenu();
+    void attachViewExtras();
+    void releaseViewExtras();
 
     Dialogs *dialogs;
+    double recordSpeed = 0; // the speed the record last saw, to notice a start from rest
 };

@@ -34,6 +34,18 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>View</source>
+        <translation>Вид</translation>
+    </message>
+    <message>
+        <source>Angular velocity plot</source>
+        <translation>График угловой скорости</translation>
+    </message>
+    <message>
+        <source>Angular momentum and velocity vectors</source>
+        <translation>Векторы момента импульса и угловой скорости</translation>
+    </message>
+    <message>
         <source> loaded</source>
         <translation> загружен</translation>
     </message>
@@ -249,6 +261,45 @@
     <message>
         <source>&amp;Info</source>
         <translation>&amp;Инфо</translation>
+    </message>
+</context>
+<context>
+    <name>PlotWindow</name>
+    <message>
+        <source>Angular velocity plot</source>
+        <translation>График угловой скорости</translation>
+    </message>
+    <message>
+        <source>Export data as CSV…</source>
+        <translation>Экспорт данных в CSV…</translation>
+    </message>
+    <message>
+        <source>angular velocity, rad/s</source>
+        <translation>угловая скорость, рад/с</translation>
+    </message>
+    <message>
+        <source>drift since start, ppm</source>
+        <translation>изменение с момента старта, ppm</translation>
+    </message>
+    <message>
+        <source>simulated time, s</source>
+        <translation>модельное время, с</translation>
+    </message>
+    <message>
+        <source>Export data as CSV</source>
+        <translation>Экспорт данных в CSV</translation>
+    </message>
+    <message>
+        <source>CSV files *.csv (*.csv);;All files (*.*)</source>
+        <translation>Файлы CSV *.csv (*.csv);;Все файлы (*.*)</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Внимание</translation>
+    </message>
+    <message>
+        <source>Can't write to </source>
+        <translation>Не могу писать в </translation>
     </message>
 </context>
 <context>

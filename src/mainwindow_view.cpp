@@ -1,0 +1,134 @@
+// The View menu: the live plot of the angular velocity and the invariants, and the L and ω
+// arrows in the 3D view. The record of the motion is filled once per tick whether or not the
+// plot is open, so opening it shows the last minute at once.
+#include "mainwindow.h"
+
+#include <QAction>
+#include <QDoubleSpinBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+
+#include <cmath>
+
+#include "glwidget.h"
+#include "motionrecord.h"
+#include "plotwindow.h"
+#include "ui_mainwindow.h"
+
+void MainWindow::setupViewMenu()
+{
+    motionRecord = new kvelta::MotionRecord;
+
+    menuView = new QMenu(ui->menuBar);
+    menuView->setObjectName(QStringLiteral("menuView"));
+    actionAngular_velocity_plot = new QAction(this);
+    actionAngular_velocity_plot->setObjectName(QStringLiteral("actionAngular_velocity_plot"));
+    actionAngular_velocity_plot->setCheckable(true);
+    // Ctrl+G: no spin box or the preset selector's line edit claims it.
+    actionAngular_velocity_plot->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    actionVectors = new QAction(this);
+    actionVectors->setObjectName(QStringLiteral("actionVectors"));
+    actionVectors->setCheckable(true);
+    menuView->addAction(actionAngular_velocity_plot);
+    menuView->addAction(actionVectors);
+    ui->menuBar->insertMenu(ui->menuHelp->menuAction(), menuView);
+    retranslateViewMenu();
+
+    connect(actionAngular_velocity_plot, &QAction::toggled, this, &MainWindow::showPlot);
+    connect(actionVectors, &QAction::toggled, this, &MainWindow::showVectors);
+    // A new motion from the panel starts a new record. The moments and Start go through
+    // LoadValues; a changed angular velocity (typed, or from a preset) comes here, after the
+    // panel's own handler has written it into the view.
+    for (QDoubleSpinBox *box : {ui->WX, ui->WY, ui->WZ})
+        connect(box, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &MainWindow::restartRecord);
+    connect(ui->speed, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+            &MainWindow::speedChangedForRecord);
+}
+
+void MainWindow::releaseViewExtras()
+{
+    // The view's tick hook points into the record.
+    if (glWidget) glWidget->afterTick = nullptr;
+    delete plotWindow;
+    plotWindow = nullptr;
+    delete motionRecord;
+    motionRecord = nullptr;
+}
+
+void MainWindow::retranslateViewMenu()
+{
+    menuView->setTitle(tr("View"));
+    actionAngular_velocity_plot->setText(tr("Angular velocity plot"));
+    actionVectors->setText(tr("Angular momentum and velocity vectors"));
+}
+
+// Called by LoadValues: the panel has just been copied into the view (which may be new).
+void MainWindow::attachViewExtras()
+{
+    if (!motionRecord) return;
+    GLWidget *view = glWidget;
+    kvelta::MotionRecord *record = motionRecord;
+    view->afterTick = [view, record] {
+        record->add(view->timeStep, view->Ix, view->Iy, view->Iz, view->omegaX, view->omegaY, view->omegaZ,
+                    view->speed);
+    };
+    view->drawVectors = actionVectors->isChecked();
+    restartRecord();
+}
+
+void MainWindow::restartRecord()
+{
+    if (!motionRecord || !glWidget) return;
+    GLWidget *v = glWidget;
+    motionRecord->restart(v->Ix, v->Iy, v->Iz, v->omegaX, v->omegaY, v->omegaZ, v->speed);
+    recordSpeed = v->speed;
+    // The ω arrow has the length of L's at this start.
+    double wx = v->omegaX, wy = v->omegaY, wz = v->omegaZ;
+    kvelta::MotionRecord::panelUnits(wx, wy, wz, v->speed);
+    v->omegaAtStart = std::sqrt(wx * wx + wy * wy + wz * wz);
+}
+
+void MainWindow::speedChangedForRecord(double speed)
+{
+    // A new speed rescales the motion and leaves it as it is in the panel's units; only a
+    // start from rest (or a stop to it) begins a new one.
+    if ((speed == 0) != (recordSpeed == 0)) restartRecord();
+    recordSpeed = speed;
+}
+
+void MainWindow::showPlot(bool on)
+{
+    if (on) {
+        if (!plotWindow) {
+            plotWindow = new PlotWindow(motionRecord, this);
+            plotWindow->startFolder = homePath;
+            plotWindow->askSaveFileName = [this](const QString &caption, const QString &dir,
+                                                 const QString &filter) {
+                return dialogs->saveFileName(plotWindow, caption, dir, filter);
+            };
+            // Ctrl+G closes it again from its own window.
+            plotWindow->addAction(actionAngular_velocity_plot);
+            connect(plotWindow, &PlotWindow::closed, this, [this] { actionAngular_velocity_plot->setChecked(false); });
+            // Beside the main window, where the screen has room for it.
+            QPoint at = frameGeometry().topRight() + QPoint(8, 0);
+            if (QScreen *screen = this->screen()) {
+                const QRect room = screen->availableGeometry();
+                at.setX(qMax(room.left(), qMin(at.x(), room.right() - plotWindow->width())));
+                at.setY(qMax(room.top(), qMin(at.y(), room.bottom() - plotWindow->height())));
+            }
+            plotWindow->move(at);
+        }
+        plotWindow->show();
+        plotWindow->raise();
+    } else if (plotWindow && plotWindow->isVisible()) {
+        plotWindow->hide();
+    }
+    if (actionAngular_velocity_plot->isChecked() != on) actionAngular_velocity_plot->setChecked(on);
+}
+
+void MainWindow::showVectors(bool on)
+{
+    glWidget->drawVectors = on;
+    glWidget->updateGL();
+}

@@ -1,0 +1,63 @@
+// The recent history of the motion for the live plot, without Qt: the angular velocity in the
+// panel's units and the two invariants, one sample per tick, over the last minute of
+// simulated time. Storage is allocated once, so recording never allocates.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace kvelta {
+
+struct MotionSample {
+    double t;          // simulated seconds since the motion was last started
+    double wx, wy, wz; // angular velocity in the panel's units (the view's omega / speed)
+    double twoE;       // 2E = Σ I ω², from the same ω
+    double L2;         // |L|² = Σ (I ω)²
+};
+
+class MotionRecord {
+public:
+    static constexpr double kWindowSeconds = 60.0;
+    // A minute at 250 ticks a second with room to spare; beyond it the oldest samples go
+    // even when younger than a minute, so memory stays bounded whatever the tick length.
+    static constexpr std::size_t kDefaultCapacity = 20000;
+
+    explicit MotionRecord(std::size_t capacity = kDefaultCapacity);
+
+    // A new motion: time 0, no samples, and the invariants of this state as the reference of
+    // the drift. ω is in the view's units; speed converts it to the panel's (0 counts as rest).
+    void restart(double Ix, double Iy, double Iz, double wx, double wy, double wz, double speed);
+
+    // The state at the end of a tick that advanced the simulated time by dt.
+    void add(double dt, double Ix, double Iy, double Iz, double wx, double wy, double wz, double speed);
+
+    std::size_t size() const { return count_; }
+    std::size_t capacity() const { return buf_.size(); }
+    const MotionSample &at(std::size_t i) const { return buf_[(first_ + i) % buf_.size()]; } // 0 = oldest
+    double time() const { return time_; }
+    // Samples added since the last restart, including those dropped since.
+    std::uint64_t added() const { return added_; }
+    // Counts restarts, so that a viewer can tell a new motion from a continued one.
+    std::uint64_t generation() const { return generation_; }
+
+    double referenceTwoE() const { return refTwoE_; }
+    double referenceL2() const { return refL2_; }
+    // Relative change since the restart in parts per million; 0 when the reference is 0.
+    double energyDriftPpm(const MotionSample &s) const { return driftPpm(s.twoE, refTwoE_); }
+    double momentumDriftPpm(const MotionSample &s) const { return driftPpm(s.L2, refL2_); }
+    static double driftPpm(double value, double reference);
+
+    // The view's ω in the panel's units; a speed of 0 leaves nothing to divide, and the view
+    // holds the body still then.
+    static void panelUnits(double &wx, double &wy, double &wz, double speed);
+
+private:
+    std::vector<MotionSample> buf_;
+    std::size_t first_ = 0, count_ = 0;
+    double time_ = 0;
+    double refTwoE_ = 0, refL2_ = 0;
+    std::uint64_t added_ = 0, generation_ = 0;
+};
+
+} // namespace kvelta
