@@ -4,11 +4,14 @@
 #include <QByteArray>
 #include <QColor>
 #include <QDir>
+#include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 class GLWidget;
+class about;
 class QLabel;
 class QTimer;
 class Ui_MainWindowClass;
@@ -70,6 +73,8 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void on_actionBackground_color_triggered();
@@ -115,6 +120,9 @@ private:
     void replaceView(const QString &kind, const QString &path, const char *disambiguation);
     void setRunLook(int look);
     void warn(const QString &text);
+    // False when path is not the name chosen, already exists and the user keeps it.
+    bool mayReplace(const QString &chosen, const QString &path);
 
     Dialogs *dialogs;
+    QList<QPointer<about>> aboutWindows; // open about windows, closed with the main window
 };

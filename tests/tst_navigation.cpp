@@ -24,7 +24,21 @@ private:
         glmath::toArray(startBody, view->bodyMatrix);
         glmath::toArray(startView, view->viewMatrix);
         view->drawLines = false;
+        view->drawX = view->drawY = view->drawZ = true;
         view->freeMemoryOfDrawLines();
+        view->drawEllipsoid = true;
+        view->backgroundColor = Qt::black;
+        view->changeBackgroundColor();
+        view->lineWidth = 1;
+        view->changeLineWidth();
+    }
+
+    void wheelStep(int delta)
+    {
+        const QPoint at(100, 100);
+        QWheelEvent e(at, view->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &e);
     }
 
 private slots:
@@ -211,6 +225,37 @@ private slots:
         QCOMPARE(view->xLinesEnd, end);
     }
 
+    // Zoom stays between 0.01 and 100: a step that would leave that range is not taken, so
+    // wheeling back always undoes what was done, with the usual factors.
+    void zoomStaysWithinBounds()
+    {
+        for (int i = 0; i < 3000; ++i) wheelStep(120);
+        const float top = view->zoom;
+        QVERIFY2(top <= 100.0f && top * 1.04f > 100.0f, qPrintable(QString::number(double(top))));
+        float expected = top;
+        for (int i = 0; i < 10; ++i) {
+            wheelStep(-120);
+            expected = expected / 1.04f;
+        }
+        QCOMPARE(view->zoom, expected);
+        for (int i = 0; i < 10; ++i) wheelStep(120);
+        QVERIFY(qAbs(view->zoom - top) < top * 1e-5f);
+
+        for (int i = 0; i < 6000; ++i) wheelStep(-120);
+        const float bottom = view->zoom;
+        QVERIFY2(bottom >= 0.01f && bottom / 1.04f < 0.01f, qPrintable(QString::number(double(bottom))));
+        wheelStep(120);
+        QCOMPARE(view->zoom, bottom * 1.04f);
+        // The keys keep to the same bounds.
+        for (int i = 0; i < 300; ++i) QTest::keyClick(view, Qt::Key_Down);
+        QVERIFY(view->zoom >= 0.01f && view->zoom / 1.02f < 0.01f);
+        for (int i = 0; i < 600; ++i) QTest::keyClick(view, Qt::Key_Up);
+        QVERIFY(view->zoom <= 100.0f && view->zoom * 1.02f > 100.0f);
+        // Back by the same way.
+        for (int i = 0; i < 3000 && view->zoom > 0.7f * 1.04f; ++i) wheelStep(-120);
+        QVERIFY(view->zoom > 0.6f && view->zoom < 0.75f);
+    }
+
     void tracesStartAtTheNegatedAxes()
     {
         glmath::toArray(glmath::identity(), view->bodyMatrix);
@@ -306,9 +351,6 @@ private slots:
             }
         QVERIFY2(reddish > 50, qPrintable(QString::number(reddish)));
         QCOMPARE(other, 0);
-        view->drawEllipsoid = true;
-        view->lineWidth = 1;
-        view->changeLineWidth();
     }
 
     void saveWarnsOnUnwritablePath()

@@ -529,7 +529,8 @@ void TestObjReader::floatsMatchScanf()
     QVERIFY(writeFile(path, text));
 
     LocaleScope scope(locale.constData());
-    QVERIFY2(scope.ok, locale.constData());
+    if (!scope.ok)
+        QSKIP(qPrintable("the locale " + QString::fromLatin1(locale) + " is not installed"));
     if (locale != "C")
         QCOMPARE(std::localeconv()->decimal_point, ",");
     ObjMesh fromMemory, fromFile;
@@ -563,6 +564,8 @@ void TestObjReader::realMeshes()
     QFETCH(int, vertexLines);
     QFETCH(int, faceLines);
     const QString path = QStringLiteral(KVELTA_MESH_DIR "/") + file;
+    if (!QFileInfo::exists(path))
+        QSKIP(qPrintable("the shared test meshes are not here: " + path));
 
     ObjMesh mesh;
     QVERIFY(kvelta::readObjFile(QFile::encodeName(path).constData(), mesh));

@@ -50,8 +50,10 @@ const char *const kAboutRu = R"doc(<html><head/><body style=" font-family:'Ubunt
 const Message kProgram[] = {
     {"GLWidget", "Can't open ", "", "Не могу открыть "},
     {"GLWidget", "Can't write to ", "", "Не могу писать в "},
+    {"GLWidget", "Not enough memory to load ", "", "Не хватает памяти, чтобы загрузить "},
     {"GLWidget", "Warning", "", "Внимание"},
     {"MainWindow", " loaded", "", " загружен"},
+    {"MainWindow", "%1 already exists.\nDo you want to replace it?", "", "%1 уже существует.\nЗаменить его?"},
     {"MainWindow", " loaded", "settings", " загружены"},
     {"MainWindow", " loaded", "texture", " загружена"},
     {"MainWindow", "3D Objects *.obj (*.obj);;All files (*.*)", "", "3D объекты *.obj (*.obj);;Все файлы (*.*)"},
@@ -73,6 +75,7 @@ const Message kProgram[] = {
     {"MainWindow", "Not a settings file: ", "", "Это не файл настроек: "},
     {"MainWindow", "Nothing to export", "", "Нечего экспортировать"},
     {"MainWindow", "Open settings file", "", "Выберите файл настроек"},
+    {"MainWindow", "Replace file", "", "Замена файла"},
     {"MainWindow", "Open triangulated OBJ", "", "Загрузить триангулированный OBJ"},
     {"MainWindow", "Pixels:", "", "Пикселей:"},
     {"MainWindow", "Resume", "", "Возврат"},

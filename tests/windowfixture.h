@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include "mainwindow.h"
 #include "testutil.h"
 
@@ -24,6 +26,12 @@ struct ScriptedDialogs : MainWindow::Dialogs {
     double doubleOffered = -1, doubleMax = -1;
     QColor colorOffered;
     QString lastDir;
+    // Runs once a dialog has been answered, before the window goes on.
+    std::function<void()> whenAnswered;
+    void answered() const
+    {
+        if (whenAnswered) whenAnswered();
+    }
 
     QString openFileName(QWidget *, const QString &caption, const QString &dir, const QString &filter) override
     {
@@ -35,6 +43,7 @@ struct ScriptedDialogs : MainWindow::Dialogs {
     {
         asked << caption + " | " + filter;
         lastDir = dir;
+        answered();
         return saveAnswer;
     }
     int getInt(QWidget *, const QString &title, const QString &label, int value, int, int max, int step,
@@ -60,6 +69,7 @@ struct ScriptedDialogs : MainWindow::Dialogs {
     {
         asked << QStringLiteral("color");
         colorOffered = initial;
+        answered();
         return colorAnswer;
     }
 };
