@@ -200,6 +200,7 @@ private slots:
         QCOMPARE(dialogs->asked, (QStringList{"Export options | Width in pixels:",
                                               "Export as image | Images *.png (*.png)"}));
         QCOMPARE(dialogs->intOffered, w->glWidget->width());
+        QCOMPARE(dialogs->intMin, 1);
         QCOMPARE(dialogs->intMax, 20000);
         QCOMPARE(dialogs->intStep, 10);
 
@@ -304,7 +305,14 @@ private slots:
         dialogs->doubleAnswer = 3;
         w->ui->actionLine_width->trigger();
         QCOMPARE(dialogs->asked.last(), QStringLiteral("Line width | Pixels:"));
+        QCOMPARE(dialogs->doubleMin, 1.0);
         QVERIFY(dialogs->doubleMax >= 1);
+        QCOMPARE(dialogs->doubleDecimals, 0);
+        // The largest aliased line width of the GL implementation.
+        GLfloat range[2] = {0, 0};
+        w->glWidget->makeCurrent();
+        glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, range);
+        QCOMPARE(dialogs->doubleMax, double(range[1]));
         QCOMPARE(w->lineWidth, 3.0f);
         QCOMPARE(w->glWidget->lineWidth, 3.0f);
         QVERIFY(testutil::readAll(userIni()).contains("\nLineWidth=3\n"));
@@ -319,7 +327,8 @@ private slots:
     void aboutWindows()
     {
         w->move(100, 80);
-        QTest::qWait(50);
+        QTRY_COMPARE(w->pos(), QPoint(100, 80));
+        const QSize aboutSize = about().size(); // its size before it is first shown
         const QWidgetList before = QApplication::topLevelWidgets();
         w->ui->action_Info->trigger();
         w->ui->action_Info->trigger();
@@ -332,6 +341,9 @@ private slots:
             QCOMPARE(a->windowTitle(), QStringLiteral("version: 66.4"));
             QVERIFY(!a->isModal());
             QCOMPARE(a->parentWidget(), static_cast<QWidget *>(nullptr));
+            // Centred on the main window.
+            QCOMPARE(a->pos(), QPoint(int(100 + 0.5 * w->width() - 0.5 * aboutSize.width()),
+                                      int(80 + 0.5 * w->height() - 0.5 * aboutSize.height())));
             a->close();
         }
         QVERIFY(QApplication::activeModalWidget() == nullptr);

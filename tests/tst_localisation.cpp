@@ -46,7 +46,7 @@ private slots:
     void programStartsAndExitsCleanly()
     {
         QTemporaryDir home;
-        QProcess p;
+        QProcess &p = program;
         if (!start(p, home.path(), QStringLiteral(KVELTA_DATA_DIR), "C.UTF-8")) return;
         const QString window = waitForWindow("^Kvelta$");
         QVERIFY2(!window.isEmpty(), "the main window did not appear");
@@ -76,7 +76,7 @@ private slots:
         QFETCH(QByteArray, locale);
         QFETCH(QString, title);
         QTemporaryDir home, bare;
-        QProcess p;
+        QProcess &p = program;
         if (!start(p, home.path(), bare.path(), locale)) return;
         for (int i = 0; i < 3; ++i) {
             const QString box = waitForWindow("^" + title + "$");
@@ -117,7 +117,6 @@ private:
             QTest::qFail("the program did not start", __FILE__, __LINE__);
             return false;
         }
-        started = &p;
         return true;
     }
 
@@ -150,17 +149,16 @@ private:
         return found.value(0);
     }
 
-    QProcess *started = nullptr;
+    QProcess program; // the program run by the current test
 
 private slots:
     // A program left running by a failed test is ended.
     void cleanup()
     {
-        if (started && started->state() != QProcess::NotRunning) {
-            started->kill();
-            started->waitForFinished();
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished();
         }
-        started = nullptr;
     }
 };
 
