@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QTranslator>
 
 #include "about.h"
 #include "glwidget.h"
@@ -122,6 +123,81 @@ private slots:
         QCOMPARE(w->ui->pushButton->styleSheet(), QStringLiteral("* { background-color: rgb(170,255,127) }"));
         QVERIFY(old->xLinesEnd >= traced);
         QCOMPARE(w->objectFile, QByteArray("cylinder.obj"));
+    }
+
+    // A load after a space-bar pause takes the run back under the button: runState is 0 again,
+    // so the button starts a fresh run instead of taking the Resume path.
+    void loadAfterSpaceBarPause_data()
+    {
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("dialog cancelled") << true;
+        QTest::newRow("mesh loaded") << false;
+    }
+
+    void loadAfterSpaceBarPause()
+    {
+        QFETCH(bool, cancelled);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::mouseClick(w->ui->pushButton, Qt::LeftButton);
+        QTest::mouseClick(w->glWidget, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        QTRY_VERIFY(w->glWidget->hasFocus());
+        QTest::keyClick(w->glWidget, Qt::Key_Space);
+        QCOMPARE(w->glWidget->runState, 1);
+        QMetaObject::invokeMethod(w, "statusbarFPSupdate");
+        QCOMPARE(w->ui->pushButton->text(), QStringLiteral("Resume"));
+
+        dialogs->openAnswer = cancelled ? QString() : work.filePath("cube.obj");
+        w->ui->actionLoad_triangulated_OBJ->trigger();
+        QCOMPARE(w->glWidget->runState, 0);
+        QVERIFY(!w->glWidget->timer->isActive());
+        QVERIFY(!w->statusTimer->isActive());
+        QCOMPARE(w->ui->pushButton->text(), QStringLiteral("Start"));
+        // Start runs anew, with the status timer: not a resume.
+        QTest::mouseClick(w->ui->pushButton, Qt::LeftButton);
+        QVERIFY(w->glWidget->timer->isActive());
+        QVERIFY(w->statusTimer->isActive());
+        QCOMPARE(w->ui->pushButton->text(), QStringLiteral("Stop"));
+        QMetaObject::invokeMethod(w, "statusbarFPSupdate");
+        QCOMPARE(w->ui->pushButton->text(), QStringLiteral("Stop"));
+    }
+
+    // Keys that reach the view end there: none is passed on to the main window, handled or not.
+    void viewConsumesItsKeys()
+    {
+        struct KeyCounter : QObject {
+            int keys = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::KeyPress) ++keys;
+                return false;
+            }
+        } counter;
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::mouseClick(w->glWidget, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        QTRY_VERIFY(w->glWidget->hasFocus());
+        w->installEventFilter(&counter);
+        for (QWidget *p = w->glWidget->parentWidget(); p && p != w; p = p->parentWidget())
+            p->installEventFilter(&counter);
+        const float zoom = w->glWidget->zoom;
+        for (int key : {Qt::Key_U, Qt::Key_X, Qt::Key_Up, Qt::Key_Left, Qt::Key_5, Qt::Key_Q})
+            QTest::keyClick(w->glWidget, Qt::Key(key));
+        QCOMPARE(counter.keys, 0);
+        QCOMPARE(w->glWidget->zoom, zoom * 1.02f);
+        QVERIFY(w->isVisible());
+    }
+
+    // A language change re-applies the window's texts through the installed translators.
+    void languageChangeRetranslates()
+    {
+        QTranslator russian;
+        QVERIFY(russian.load(":/translations/kvelta_ru_RU"));
+        QVERIFY(QCoreApplication::installTranslator(&russian));
+        QTRY_COMPARE(w->ui->menu_File->title(), QString::fromUtf8("&Файл"));
+        QCOMPARE(w->ui->actionExport_as_image->text(), QString::fromUtf8("Экспорт картинки..."));
+        QVERIFY(QCoreApplication::removeTranslator(&russian));
+        QTRY_COMPARE(w->ui->menu_File->title(), QStringLiteral("&File"));
     }
 
     void textureThenMesh()
