@@ -1,6 +1,8 @@
 #include "glwidget.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -23,6 +25,37 @@ namespace {
 
 const int kTickMs = 4;
 const float kResetZoom = 0.7f;
+// Beyond these the body is a dot or fills the view with one colour; a step that would leave
+// them is not taken, so every step that was taken can be undone by the opposite one.
+const float kMinZoom = 0.01f;
+const float kMaxZoom = 100.0f;
+
+float zoomedIn(float zoom, float factor)
+{
+    const float z = zoom * factor;
+    return z <= kMaxZoom ? z : zoom;
+}
+
+float zoomedOut(float zoom, float factor)
+{
+    const float z = zoom / factor;
+    return z >= kMinZoom ? z : zoom;
+}
+
+// Warnings raised while the GL state is built are shown once control is back in the event
+// loop: a modal box there would run while the window is still being shown. They come in order.
+void warnLater(const QString &text)
+{
+    static QStringList pending;
+    pending << text;
+    if (pending.size() > 1) return; // the box on screen takes the next one in turn
+    QTimer::singleShot(0, qApp, [] {
+        while (!pending.isEmpty()) {
+            QMessageBox::warning(nullptr, GLWidget::tr("Warning"), pending.first());
+            pending.removeFirst();
+        }
+    });
+}
 
 void loadIdentity(double *m)
 {
@@ -329,26 +362,19 @@ void GLWidget::applyBackgroundColor()
 
 GLuint GLWidget::makeShape(const char *fileName, const float *color)
 {
-    // The file is read before the list is opened: the warning below runs a nested event loop,
-    // and nothing may be recorded into an open list meanwhile.
+    // The file is read before the list is opened, so that a failed read records nothing.
     kvelta::ObjMesh mesh;
     mesh.withNormals = false; // computed per triangle while the list is recorded
     vertexCount = 0;
     faceCount = 0;
     // Qt 5 builds the lists again for every image export and once more at the next paint:
     // a missing mesh is reported once per view, not at each of those rebuilds.
-    if (!kvelta::readObjFile(fileName, mesh) && !reportedMissing.contains(QByteArray(fileName))) {
+    const kvelta::ObjReadStatus status = kvelta::loadObjFile(fileName, mesh);
+    if (status != kvelta::ObjReadStatus::Read && !reportedMissing.contains(QByteArray(fileName))) {
         reportedMissing.insert(QByteArray(fileName));
-        const QSize sizeBefore = size();
-        warn(tr("Can't open ") + QString::fromUtf8(fileName));
-        // The box's event loop can deliver the window system's first configure of a view that
-        // is still being shown, with a default size in place of the one asked for: ask again.
-        if (size() != sizeBefore) {
-            if (isWindow()) resize(sizeBefore);
-            else updateGeometry();
-        }
-        // Another view may have painted while the box was open and left its context current.
-        if (QGLContext::currentContext() != context()) makeCurrent();
+        warnLater((status == kvelta::ObjReadStatus::OutOfMemory ? tr("Not enough memory to load ")
+                                                                : tr("Can't open "))
+                  + QString::fromUtf8(fileName));
     }
     vertexCount = mesh.vertexLines;
     faceCount = mesh.faceLines;
@@ -444,7 +470,8 @@ GLuint GLWidget::makeSphere(float radius, QString imageFile, int slices, int sta
     // The texture is made before the list is recorded and bound inside it: same picture,
     // and the texture object outlives the recording.
     QImage image;
-    if (!imageFile.isEmpty()) image.load(imageFile);
+    // Only a regular file: reading a named pipe or a device might never end.
+    if (!imageFile.isEmpty() && QFileInfo(imageFile).isFile()) image.load(imageFile);
     if (textureId) deleteTexture(textureId);
     textureId = 0;
     if (!image.isNull())
@@ -533,6 +560,8 @@ void GLWidget::saveLineToOBJ(QString fileName)
     // Written to a temporary file and renamed at the end, so a failed export never
     // leaves a partial file in place of the one the user asked for.
     QSaveFile file(fileName);
+    // A folder the user may not write to can still hold a file they may: write that in place.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly)) {
         warn(tr("Can't write to ") + fileName);
         return;
@@ -584,8 +613,8 @@ void GLWidget::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Z: viewAngleZ = step; break;
     case Qt::Key_Left: viewAngleY = -2.0; break;
     case Qt::Key_Right: viewAngleY = 2.0; break;
-    case Qt::Key_Up: zoom = zoom * 1.02f; break;
-    case Qt::Key_Down: zoom = zoom / 1.02f; break;
+    case Qt::Key_Up: zoom = zoomedIn(zoom, 1.02f); break;
+    case Qt::Key_Down: zoom = zoomedOut(zoom, 1.02f); break;
     default: break;
     }
     updateGL();
@@ -617,8 +646,8 @@ void GLWidget::wheelEvent(QWheelEvent *event)
     const QPoint d = event->angleDelta();
     const bool vertical = !(qAbs(d.x()) > qAbs(d.y()));
     if (vertical) {
-        if (d.y() > 0) zoom = zoom * 1.04f;
-        else if (d.y() < 0) zoom = zoom / 1.04f;
+        if (d.y() > 0) zoom = zoomedIn(zoom, 1.04f);
+        else if (d.y() < 0) zoom = zoomedOut(zoom, 1.04f);
         updateGL();
     }
     event->accept();

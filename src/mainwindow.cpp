@@ -1,12 +1,20 @@
 #include "mainwindow.h"
 
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QCloseEvent>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QInputDialog>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QSaveFile>
@@ -149,15 +157,48 @@ MainWindow::MainWindow(QWidget *parent)
 
     statusTimer = new QTimer;
     connect(statusTimer, &QTimer::timeout, this, &MainWindow::statusbarFPSupdate);
+
+    // Line edits claim some control keys for themselves (Ctrl+E moves to the end of the line on
+    // Linux); the window's menu shortcuts come first wherever the focus is in the panel.
+    for (QWidget *field : findChildren<QWidget *>())
+        if (qobject_cast<QLineEdit *>(field) || qobject_cast<QAbstractSpinBox *>(field)
+            || qobject_cast<QComboBox *>(field))
+            field->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QKeySequence pressed(int(key->modifiers()) | key->key());
+        for (QAction *action : findChildren<QAction *>()) {
+            if (action->isEnabled() && !action->shortcut().isEmpty()
+                && action->shortcut().matches(pressed) == QKeySequence::ExactMatch) {
+                // Not taken by the field: the shortcut goes to the action.
+                event->ignore();
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 MainWindow::~MainWindow()
 {
     releaseViewExtras();
+    for (const QPointer<about> &a : aboutWindows) delete a.data();
     delete ui;
     delete statusTimer;
     delete dialogs;
     releaseTable();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    if (!event->isAccepted()) return;
+    for (const QPointer<about> &a : aboutWindows)
+        if (a) a->close();
 }
 
 void MainWindow::changeEvent(QEvent *event)
@@ -397,6 +438,13 @@ void MainWindow::on_actionLoad_triangulated_OBJ_triggered()
     const QString path = dialogs->openFileName(this, tr("Open triangulated OBJ"), QDir::currentPath(),
                                                tr("3D Objects *.obj (*.obj);;All files (*.*)"));
     if (path.isEmpty()) return;
+    // A device or a pipe would be read forever (or wait for a writer); the view stays as it is.
+    // A missing file is left to the new view, which reports it.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        warn(tr("Can't open ") + path);
+        return;
+    }
     objectFile = path.toUtf8();
     textureFile = QString();
     replaceView(tr("object "), path, "object");
@@ -409,6 +457,11 @@ void MainWindow::on_actionLoad_texture_triggered()
         this, tr("Select image for texture"), QDir::currentPath(),
         tr("Images (*.bmp *.gif *.jpg *.jpeg *.png *.pbm *.pgm *.ppm *.tiff *.xbm *.xpm);;All files (*.*)"));
     if (path.isEmpty()) return;
+    // The view is replaced only for a picture that reads; a pipe or device is not even opened.
+    if (!QFileInfo(path).isFile() || QImage(path).isNull()) {
+        warn(tr("Can't open ") + path);
+        return;
+    }
     objectFile = QByteArray();
     textureFile = path;
     replaceView(tr("texture "), path, "texture");
@@ -428,8 +481,27 @@ void MainWindow::on_actionExport_as_image_triggered()
     }
     QString path = dialogs->saveFileName(this, tr("Export as image"), homePath, tr("Images *.png (*.png)"));
     if (path.isEmpty()) return;
+    if (!mayReplace(path, withExtension(path, QStringLiteral("png")))) return;
     path = withExtension(path, QStringLiteral("png"));
-    if (!pixmap.save(path, "PNG")) warn(tr("Can't write to ") + path);
+    // Like the other files: a failed write leaves no partial picture in place of the old one.
+    QSaveFile file(path);
+    file.setDirectWriteFallback(true);
+    const bool written = file.open(QIODevice::WriteOnly) && pixmap.save(&file, "PNG") && file.commit();
+    if (!written) {
+        file.cancelWriting();
+        warn(tr("Can't write to ") + path);
+    }
+}
+
+bool MainWindow::mayReplace(const QString &chosen, const QString &path)
+{
+    // The file dialog asked about the name it was given; a name that gained an extension is
+    // asked about here.
+    if (path == chosen || !QFileInfo::exists(path)) return true;
+    return QMessageBox::question(this, tr("Replace file"),
+                                 tr("%1 already exists.\nDo you want to replace it?").arg(path),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
 }
 
 void MainWindow::on_actionExport_lines_as_OBJ_triggered()
@@ -442,6 +514,7 @@ void MainWindow::on_actionExport_lines_as_OBJ_triggered()
     QString path = dialogs->saveFileName(this, tr("Export lines as OBJ"), homePath,
                                          tr("3D Objects *.obj (*.obj);;All files (*.*)"));
     if (path.isEmpty()) return;
+    if (!mayReplace(path, withExtension(path, QStringLiteral("obj")))) return;
     path = withExtension(path, QStringLiteral("obj"));
     glWidget->saveLineToOBJ(path);
 }
@@ -477,6 +550,10 @@ void MainWindow::on_action_Info_triggered()
 {
     about *dialog = new about();
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Not a reason to keep the program running: closing the main window ends it.
+    dialog->setAttribute(Qt::WA_QuitOnClose, false);
+    aboutWindows.removeAll(QPointer<about>());
+    aboutWindows << dialog;
     const QPoint p = pos();
     dialog->move(int(p.x() + 0.5 * width() - 0.5 * dialog->width()),
                  int(p.y() + 0.5 * height() - 0.5 * dialog->height()));

@@ -4,13 +4,16 @@
 #include <QByteArray>
 #include <QColor>
 #include <QDir>
+#include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 class GLWidget;
 class PlotWindow;
 class QAction;
+class about;
 class QLabel;
 class QMenu;
 class QTimer;
@@ -80,6 +83,8 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void on_actionBackground_color_triggered();
@@ -136,7 +141,10 @@ private:
     void retranslateViewMenu();
     void attachViewExtras();
     void releaseViewExtras();
+    // False when path is not the name chosen, already exists and the user keeps it.
+    bool mayReplace(const QString &chosen, const QString &path);
 
     Dialogs *dialogs;
     double recordSpeed = 0; // the speed the record last saw, to notice a start from rest
+    QList<QPointer<about>> aboutWindows; // open about windows, closed with the main window
 };

@@ -178,6 +178,9 @@ constexpr qint64 kMaxSettingsFileBytes = 16 * 1024 * 1024;
 // binary or a device such as /dev/zero costs little.
 bool mayBeSettingsFile(const QString &path)
 {
+    // A device or a named pipe is refused before it is opened: opening a pipe waits for a writer.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isDir() && !info.isFile()) return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return true;
     qint64 total = 0;
@@ -195,6 +198,8 @@ bool mayBeSettingsFile(const QString &path)
 
 bool readSettingsFile(const QString &path, kvelta::SettingsContent &content)
 {
+    // Only a regular file: a pipe would block the opening, a device the reading, for good.
+    if (!QFileInfo(path).isFile()) return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
     QTextStream in(&file);
@@ -245,6 +250,8 @@ bool MainWindow::saveSettingsFile()
                                               | QFileDevice::WriteOther;
     const bool readOnly = existing.exists() && (!existing.isWritable() || !(existing.permissions() & anyWrite));
     QSaveFile file(settingsFile);
+    // A folder the user may not write to can still hold a file they may: write that in place.
+    file.setDirectWriteFallback(true);
     bool ok = !readOnly && file.open(QIODevice::WriteOnly);
     if (ok) {
         QTextStream out(&file);

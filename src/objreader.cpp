@@ -12,6 +12,9 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
+
+#include <sys/stat.h>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -34,6 +37,10 @@ constexpr std::size_t kBlockSize = KVELTA_OBJ_BLOCK_SIZE;
 #else
 constexpr std::size_t kBlockSize = std::size_t(1) << 20;
 #endif
+
+// A vertex or face line needs only its first three values; one longer than this is read from
+// its beginning, so that a file of one endless line cannot take all memory.
+constexpr std::size_t kMaxLineBytes = std::max<std::size_t>(kBlockSize, std::size_t(16) << 20);
 
 // White space as scanf skips it; a line feed never occurs inside a line.
 inline bool isBlank(char c)
@@ -185,10 +192,11 @@ struct Reader {
 
     void reserveFor(std::uint64_t bytes)
     {
-        // A typical mesh line takes 25 to 40 bytes and there are about two faces per vertex;
-        // under-guessing only costs a reallocation, over-guessing only address space.
+        // A typical mesh line takes 25 to 40 bytes and there are about two faces per vertex.
+        // The size says nothing sure (a large file may be all comments), so the guess stays
+        // small: under-guessing only costs a few reallocations while the tables grow.
         const std::uint64_t lines = bytes / 48 + 16;
-        const std::size_t cap = std::size_t(std::min<std::uint64_t>(lines, std::uint64_t(1) << 26));
+        const std::size_t cap = std::size_t(std::min<std::uint64_t>(lines, std::uint64_t(1) << 16));
         mesh.vertices.reserve(3 * cap);
         mesh.triangles.reserve(3 * cap);
     }
@@ -282,6 +290,22 @@ struct Reader {
 
 std::FILE *openForReading(const char *path)
 {
+    // Checked before opening: opening a named pipe waits for a writer, and a device such as
+    // /dev/zero has no end to read to.
+#ifdef _WIN32
+    struct _stat64 st;
+    const int n0 = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+    if (n0 > 0) {
+        std::unique_ptr<wchar_t[]> w(new wchar_t[std::size_t(n0)]);
+        if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, w.get(), n0) == n0
+            && (_wstat64(w.get(), &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG))
+            return nullptr;
+    }
+#else
+    struct stat st;
+    if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+        return nullptr;
+#endif
 #ifdef _WIN32
     // The path is UTF-8; the narrow Windows interface would read it in the ANSI code page.
     const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
@@ -315,13 +339,10 @@ void parseObj(const char *data, std::size_t size, ObjMesh &mesh)
     reader.finish();
 }
 
-bool readObjFile(const char *path, ObjMesh &mesh)
-{
-    clear(mesh);
-    std::FILE *file = path ? openForReading(path) : nullptr;
-    if (!file)
-        return false;
+namespace {
 
+void readOpenFile(std::FILE *file, ObjMesh &mesh)
+{
     Reader reader(mesh);
     if (std::fseek(file, 0, SEEK_END) == 0) {
         const long size = std::ftell(file);
@@ -339,12 +360,15 @@ bool readObjFile(const char *path, ObjMesh &mesh)
     bool skipping = false;
     for (;;) {
         if (carried == capacity) {
-            if (buffer[0] == 'v' || buffer[0] == 'f') {
+            if ((buffer[0] == 'v' || buffer[0] == 'f') && capacity < kMaxLineBytes) {
                 std::unique_ptr<char[]> bigger(new char[2 * capacity]);
                 std::memcpy(bigger.get(), buffer.get(), carried);
                 buffer = std::move(bigger);
                 capacity *= 2;
             } else {
+                // A vertex or face line past the limit is read from what is held.
+                if (buffer[0] == 'v' || buffer[0] == 'f')
+                    reader.line(buffer.get(), buffer.get() + carried);
                 carried = 0;
                 skipping = true;
             }
@@ -374,9 +398,34 @@ bool readObjFile(const char *path, ObjMesh &mesh)
         carried = std::size_t(end - last);
         std::memmove(buffer.get(), last, carried);
     }
-    std::fclose(file);
     reader.finish();
-    return true;
+}
+
+} // namespace
+
+ObjReadStatus loadObjFile(const char *path, ObjMesh &mesh)
+{
+    clear(mesh);
+    std::FILE *file = path ? openForReading(path) : nullptr;
+    if (!file)
+        return ObjReadStatus::CannotOpen;
+    ObjReadStatus status = ObjReadStatus::Read;
+    try {
+        readOpenFile(file, mesh);
+    } catch (const std::bad_alloc &) {
+        // Give the memory back at once: the caller goes on drawing without this mesh.
+        const bool withNormals = mesh.withNormals;
+        mesh = ObjMesh();
+        mesh.withNormals = withNormals;
+        status = ObjReadStatus::OutOfMemory;
+    }
+    std::fclose(file);
+    return status;
+}
+
+bool readObjFile(const char *path, ObjMesh &mesh)
+{
+    return loadObjFile(path, mesh) == ObjReadStatus::Read;
 }
 
 } // namespace kvelta

@@ -59,8 +59,18 @@ inline void faceNormal(const float *A, const float *B, const float *C, float *n)
     }
 }
 
+enum class ObjReadStatus {
+    Read,        // the file was read whole
+    CannotOpen,  // missing, unreadable, or not a regular file (a device or pipe never ends)
+    OutOfMemory, // the mesh does not fit into memory
+};
+
 // Reads the file at path (bytes handed to the C library unchanged; UTF-8 on Windows).
-// Returns false when the file cannot be opened; mesh is then empty.
+// Only regular files are opened. Unless the file was read, mesh is empty. A vertex or face line
+// longer than 16 MB is read from its first 16 MB (the values come first; the rest is ignored).
+ObjReadStatus loadObjFile(const char *path, ObjMesh &mesh);
+
+// The same, true only when the file was read.
 bool readObjFile(const char *path, ObjMesh &mesh);
 
 // Same reader over text already in memory.

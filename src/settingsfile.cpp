@@ -32,6 +32,16 @@ QString valueField(const QString &line)
     return pieces.size() > 1 ? pieces.at(1) : QString();
 }
 
+// The colour of a "Color" value: hexadecimal digits in the groups of 3, 6, 9 or 12 that the
+// format knows. Anything else, the toolkit's eight-digit alpha form included, is invalid.
+QColor colorFromHex(const QString &digits)
+{
+    const int n = digits.size();
+    if (n != 3 && n != 6 && n != 9 && n != 12)
+        return QColor();
+    return QColor(QLatin1Char('#') + digits);
+}
+
 } // namespace
 
 QString formatNumber(double v)
@@ -74,7 +84,7 @@ SettingsContent readSettings(QTextStream &in)
             continue;
 
         if (!colorSeen && line.startsWith(QLatin1String("Color"))) {
-            c.color.setNamedColor(QLatin1Char('#') + valueField(line));
+            c.color = colorFromHex(valueField(line));
             c.hasColor = true;
             colorSeen = true;
         }

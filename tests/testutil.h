@@ -15,12 +15,16 @@
 #include <QThread>
 #include <QAbstractButton>
 
+#include <memory>
+
 namespace testutil {
 
-// Polls for modal boxes every 50 ms, records their window title and text, and closes them.
+// Polls for modal boxes every 50 ms, records their window title and text, and closes them
+// with the button in `answer` when the box has it, else with OK.
 // A single zero-delay timer is not enough: boxes may appear several event-loop turns later.
 class ModalCatcher : public QObject {
 public:
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
     explicit ModalCatcher(int intervalMs = 50) {
         timer.setInterval(intervalMs);
         QObject::connect(&timer, &QTimer::timeout, [this] { poll(); });
@@ -37,6 +41,7 @@ public:
         if (auto *mb = qobject_cast<QMessageBox *>(w)) b.text = mb->text();
         boxes.append(b);
         if (auto *mb = qobject_cast<QMessageBox *>(w)) {
+            if (QAbstractButton *chosen = mb->button(answer)) { chosen->click(); return; }
             if (QAbstractButton *ok = mb->button(QMessageBox::Ok)) { ok->click(); return; }
             mb->done(0);
             return;
@@ -62,6 +67,14 @@ bool waitFor(Pred pred, int timeoutMs = 5000) {
         QThread::msleep(5);
     }
     return true;
+}
+
+// Lets everything already queued run (a warning shown from the event loop among it) and waits
+// until no modal box is open: afterwards a box that was due has been seen by a ModalCatcher.
+inline bool settle(int timeoutMs = 5000) {
+    auto reached = std::make_shared<bool>(false);
+    QTimer::singleShot(0, qApp, [reached] { *reached = true; });
+    return waitFor([reached] { return *reached && !QApplication::activeModalWidget(); }, timeoutMs);
 }
 
 inline bool copyFile(const QString &from, const QString &to) {

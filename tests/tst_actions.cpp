@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QTranslator>
 
 #include "about.h"
 #include "kvelta_version.h"
@@ -125,6 +126,81 @@ private slots:
         QCOMPARE(w->objectFile, QByteArray("cylinder.obj"));
     }
 
+    // A load after a space-bar pause takes the run back under the button: runState is 0 again,
+    // so the button starts a fresh run instead of taking the Resume path.
+    void loadAfterSpaceBarPause_data()
+    {
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("dialog cancelled") << true;
+        QTest::newRow("mesh loaded") << false;
+    }
+
+    void loadAfterSpaceBarPause()
+    {
+        QFETCH(bool, cancelled);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::mouseClick(w->ui->pushButton, Qt::LeftButton);
+        QTest::mouseClick(w->glWidget, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        QTRY_VERIFY(w->glWidget->hasFocus());
+        QTest::keyClick(w->glWidget, Qt::Key_Space);
+        QCOMPARE(w->glWidget->runState, 1);
+        QMetaObject::invokeMethod(w, "statusbarFPSupdate");
+        QCOMPARE(w->ui->pushButton->text(), QStringLiteral("Resume"));
+
+        dialogs->openAnswer = cancelled ? QString() : work.filePath("cube.obj");
+        w->ui->actionLoad_triangulated_OBJ->trigger();
+        QCOMPARE(w->glWidget->runState, 0);
+        QVERIFY(!w->glWidget->timer->isActive());
+        QVERIFY(!w->statusTimer->isActive());
+        QCOMPARE(w->ui->pushButton->text(), QStringLiteral("Start"));
+        // Start runs anew, with the status timer: not a resume.
+        QTest::mouseClick(w->ui->pushButton, Qt::LeftButton);
+        QVERIFY(w->glWidget->timer->isActive());
+        QVERIFY(w->statusTimer->isActive());
+        QCOMPARE(w->ui->pushButton->text(), QStringLiteral("Stop"));
+        QMetaObject::invokeMethod(w, "statusbarFPSupdate");
+        QCOMPARE(w->ui->pushButton->text(), QStringLiteral("Stop"));
+    }
+
+    // Keys that reach the view end there: none is passed on to the main window, handled or not.
+    void viewConsumesItsKeys()
+    {
+        struct KeyCounter : QObject {
+            int keys = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::KeyPress) ++keys;
+                return false;
+            }
+        } counter;
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::mouseClick(w->glWidget, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        QTRY_VERIFY(w->glWidget->hasFocus());
+        w->installEventFilter(&counter);
+        for (QWidget *p = w->glWidget->parentWidget(); p && p != w; p = p->parentWidget())
+            p->installEventFilter(&counter);
+        const float zoom = w->glWidget->zoom;
+        for (int key : {Qt::Key_U, Qt::Key_X, Qt::Key_Up, Qt::Key_Left, Qt::Key_5, Qt::Key_Q})
+            QTest::keyClick(w->glWidget, Qt::Key(key));
+        QCOMPARE(counter.keys, 0);
+        QCOMPARE(w->glWidget->zoom, zoom * 1.02f);
+        QVERIFY(w->isVisible());
+    }
+
+    // A language change re-applies the window's texts through the installed translators.
+    void languageChangeRetranslates()
+    {
+        QTranslator russian;
+        QVERIFY(russian.load(":/translations/kvelta_ru_RU"));
+        QVERIFY(QCoreApplication::installTranslator(&russian));
+        QTRY_COMPARE(w->ui->menu_File->title(), QString::fromUtf8("&Файл"));
+        QCOMPARE(w->ui->actionExport_as_image->text(), QString::fromUtf8("Экспорт картинки..."));
+        QVERIFY(QCoreApplication::removeTranslator(&russian));
+        QTRY_COMPARE(w->ui->menu_File->title(), QStringLiteral("&File"));
+    }
+
     void textureThenMesh()
     {
         QImage img(32, 16, QImage::Format_RGB32);
@@ -201,6 +277,7 @@ private slots:
         QCOMPARE(dialogs->asked, (QStringList{"Export options | Width in pixels:",
                                               "Export as image | Images *.png (*.png)"}));
         QCOMPARE(dialogs->intOffered, w->glWidget->width());
+        QCOMPARE(dialogs->intMin, 1);
         QCOMPARE(dialogs->intMax, 20000);
         QCOMPARE(dialogs->intStep, 10);
 
@@ -305,7 +382,14 @@ private slots:
         dialogs->doubleAnswer = 3;
         w->ui->actionLine_width->trigger();
         QCOMPARE(dialogs->asked.last(), QStringLiteral("Line width | Pixels:"));
+        QCOMPARE(dialogs->doubleMin, 1.0);
         QVERIFY(dialogs->doubleMax >= 1);
+        QCOMPARE(dialogs->doubleDecimals, 0);
+        // The largest aliased line width of the GL implementation.
+        GLfloat range[2] = {0, 0};
+        w->glWidget->makeCurrent();
+        glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, range);
+        QCOMPARE(dialogs->doubleMax, double(range[1]));
         QCOMPARE(w->lineWidth, 3.0f);
         QCOMPARE(w->glWidget->lineWidth, 3.0f);
         QVERIFY(testutil::readAll(userIni()).contains("\nLineWidth=3\n"));
@@ -320,7 +404,8 @@ private slots:
     void aboutWindows()
     {
         w->move(100, 80);
-        QTest::qWait(50);
+        QTRY_COMPARE(w->pos(), QPoint(100, 80));
+        const QSize aboutSize = about().size(); // its size before it is first shown
         const QWidgetList before = QApplication::topLevelWidgets();
         w->ui->action_Info->trigger();
         w->ui->action_Info->trigger();
@@ -333,6 +418,9 @@ private slots:
             QCOMPARE(a->windowTitle(), QStringLiteral("version: " KVELTA_VERSION));
             QVERIFY(!a->isModal());
             QCOMPARE(a->parentWidget(), static_cast<QWidget *>(nullptr));
+            // Centred on the main window.
+            QCOMPARE(a->pos(), QPoint(int(100 + 0.5 * w->width() - 0.5 * aboutSize.width()),
+                                      int(80 + 0.5 * w->height() - 0.5 * aboutSize.height())));
             a->close();
         }
         QVERIFY(QApplication::activeModalWidget() == nullptr);

@@ -3,10 +3,19 @@
 #include <QtTest>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRandomGenerator>
 
 #include <cmath>
+#include <optional>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "about.h"
 
 #include "glwidget.h"
 #include "mainwindow.h"
@@ -60,6 +69,44 @@ QProcess::ExitStatus run(const QString &program, const QStringList &args, QStrin
                                                                          : QProcess::CrashExit;
 }
 
+#ifdef Q_OS_UNIX
+constexpr uid_t kNobody = 65534;
+// Under root, runs the scope with the effective user kNobody; else changes nothing.
+struct Unprivileged {
+    bool root = geteuid() == 0;
+    bool ok = !root || seteuid(kNobody) == 0;
+    ~Unprivileged() { if (root && ok && seteuid(0) != 0) qFatal("cannot become root again"); }
+};
+
+#endif
+
+// Makes folder take no new entries while its files stay writable for the user who saves:
+// without write permission for its owner. Root may write anything, so as root the folder
+// and its files are given to an ordinary user, and the saving is done as that user
+// (see Unprivileged). False if the folder still takes a new file.
+bool refuseNewFiles(const QString &folder)
+{
+#ifdef Q_OS_UNIX
+    if (geteuid() == 0) {
+        const QByteArray f = QFile::encodeName(folder);
+        if (chown(f.constData(), kNobody, gid_t(-1)) != 0) return false;
+        for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            if (chown(QFile::encodeName(folder + "/" + name).constData(), kNobody, gid_t(-1)) != 0) return false;
+        // The way there must stay open to that user.
+        for (QString up = QFileInfo(folder).absolutePath(); up != QDir::tempPath() && up.size() > 1;
+             up = QFileInfo(up).absolutePath())
+            QFile::setPermissions(up, QFileInfo(up).permissions() | QFile::ExeOther);
+    }
+    if (!QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther))
+        return false;
+    Unprivileged as;
+    QFile probe(folder + "/probe");
+    return as.ok && !probe.open(QIODevice::WriteOnly);
+#else
+    return false;
+#endif
+}
+
 } // namespace
 
 class TestFaults : public QObject
@@ -72,6 +119,7 @@ private:
     MainWindow *w = nullptr;
     ScriptedDialogs *dialogs = nullptr;
     QString mounted; // a tmpfs the current test put over the settings folder
+    QString immutable; // a folder the current test made refuse new files
     QByteArray userFixture;
 
     QString kveltaDir() const { return home.path() + "/.kvelta"; }
@@ -142,6 +190,10 @@ private slots:
             QString err;
             if (run("umount", {mounted}, &err) != QProcess::NormalExit) qWarning("umount: %s", qPrintable(err));
             mounted.clear();
+        }
+        if (!immutable.isEmpty()) {
+            QFile::setPermissions(immutable, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            immutable.clear();
         }
         removeSettingsFolder();
     }
@@ -304,7 +356,7 @@ private slots:
         QVERIFY(!isBackground(withBadFaces.pixelColor(withBadFaces.width() / 2, withBadFaces.height() / 2),
                               QColor(0x20, 0x30, 0x40)));
         QVERIFY(withBadFaces == clean);
-        QTest::qWait(200);
+        QVERIFY(testutil::settle());
         QCOMPARE(catcher.texts(), QStringList());
     }
 
@@ -364,23 +416,295 @@ private slots:
         QCOMPARE(catcher.texts(), QStringList());
     }
 
-    // A texture file that is no picture: a plain white sphere, no warning.
+
+    // Started where its meshes are not (as an installed program may be), the window comes up
+    // after the warnings and its view draws what it has: the ellipsoid, no body, no triad.
+    void startsWithoutItsMeshes()
+    {
+        QTemporaryDir bare;
+        struct Back { QString dir; ~Back() { QDir::setCurrent(dir); } } back{QDir::currentPath()};
+        QVERIFY(QDir::setCurrent(bare.path()));
+        testutil::ModalCatcher catcher;
+        // What main does.
+        MainWindow main;
+        main.resize(775, 627);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QTRY_COMPARE(catcher.texts(), (QStringList{"Can't open cylinder.obj", "Can't open arrow.obj3"}));
+        QCOMPARE(catcher.boxes.first().title, QStringLiteral("Warning"));
+        QVERIFY(main.isVisible());
+        GLWidget *v = main.glWidget;
+        QTRY_VERIFY(v->isVisible() && v->height() > 300);
+        v->updateGL();
+        const QImage img = v->grabFrameBuffer();
+        const QColor background(0x20, 0x30, 0x40);
+        QVERIFY(isBackground(img.pixelColor(2, 2), background));
+        const QColor centre = img.pixelColor(img.width() / 2, img.height() / 2);
+        QVERIFY2(!isBackground(centre, background), qPrintable(centre.name()));
+        // Translucent white over the background: no green arrow, no grey body.
+        QVERIFY2(qAbs(centre.green() - centre.red()) < 40, qPrintable(centre.name()));
+        // It goes on running: the simulation starts and draws.
+        main.ui->pushButton->click();
+        QTRY_VERIFY(v->frameCount > 2);
+        main.ui->pushButton->click();
+    }
+
+    // The menu shortcuts act wherever the focus is: line edits claim some control keys (Ctrl+E
+    // moves to the end of the line), but not the window's shortcuts.
+    void menuShortcutsFromEveryField_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("focus at start") << "start";
+        QTest::newRow("moment spin box") << "Ix";
+        QTest::newRow("sub-steps spin box") << "iterPerFrame";
+        QTest::newRow("preset name") << "Settings";
+        QTest::newRow("view") << "view";
+    }
+
+    void menuShortcutsFromEveryField()
+    {
+        QFETCH(QString, field);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        if (field == "view") {
+            QTest::mouseClick(w->glWidget, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+            QTRY_VERIFY(w->glWidget->hasFocus());
+        } else if (field != "start") {
+            QWidget *target = field == "Ix" ? static_cast<QWidget *>(w->ui->Ix)
+                              : field == "iterPerFrame" ? static_cast<QWidget *>(w->ui->iterPerFrame)
+                                                        : static_cast<QWidget *>(w->ui->Settings);
+            target->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(target->hasFocus());
+        }
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QVERIFY(w->isAncestorOf(focused));
+        const QString textBefore = w->ui->Settings->currentText();
+        const double ixBefore = w->ui->Ix->value();
+
+        dialogs->accept = false;
+        QTest::keyClick(focused, Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(dialogs->asked, QStringList{"Export options | Width in pixels:"});
+        dialogs->openAnswer = QString();
+        QTest::keyClick(focused, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(dialogs->asked.size(), 2);
+        QVERIFY(dialogs->asked.last().startsWith("Open triangulated OBJ | "));
+        // The field itself did not take the keys.
+        QCOMPARE(w->ui->Settings->currentText(), textBefore);
+        QCOMPARE(w->ui->Ix->value(), ixBefore);
+    }
+
+    // Closing the main window ends the event loop with 0, whatever about windows are open.
+    void closingTheWindowEndsTheProgram()
+    {
+        w->ui->action_Info->trigger();
+        w->ui->action_Info->trigger();
+        QList<about *> opened;
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (auto *a = qobject_cast<about *>(t))
+                if (a->isVisible()) opened << a;
+        QCOMPARE(opened.size(), 2);
+        w->ui->pushButton->click(); // running: both timers fire
+
+        bool gaveUp = false;
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        connect(&giveUp, &QTimer::timeout, [&gaveUp] {
+            gaveUp = true;
+            qApp->exit(1);
+        });
+        giveUp.start(20000);
+        QTimer::singleShot(0, w, [this] { w->ui->actionE_xit->trigger(); });
+        const int rc = qApp->exec();
+        QVERIFY2(!gaveUp, "the event loop went on after the main window was closed");
+        QCOMPARE(rc, 0);
+        QVERIFY(!w->isVisible());
+        for (QWidget *t : QApplication::topLevelWidgets())
+            QVERIFY2(!qobject_cast<about *>(t) || !t->isVisible(), "an about window is still open");
+    }
+
+    // Files that may be written, in a folder that takes no new files: the atomic save has no
+    // room for its temporary file and writes the file in place.
+    void savingIntoAFolderThatTakesNoNewFiles_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("settings") << "settings";
+        QTest::newRow("traces") << "lines";
+        QTest::newRow("image") << "image";
+    }
+
+    void savingIntoAFolderThatTakesNoNewFiles()
+    {
+        QFETCH(QString, what);
+        QTemporaryDir exports;
+        const QString folder = what == "settings" ? kveltaDir() : exports.path();
+        const QString path = what == "settings" ? userIni()
+                             : exports.filePath(what == "lines" ? "traces.obj" : "view.png");
+        if (what != "settings") QVERIFY(testutil::writeAll(path, "old"));
+        const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+#ifndef Q_OS_UNIX
+        QSKIP("folder permissions are tried on Unix only");
+#else
+        immutable = folder;
+        if (!refuseNewFiles(folder)) QSKIP("cannot make a folder refuse new files here");
+        if (what == "settings") {
+            // The program leaves a file alone whose mode has no write bit; it must see the mode.
+            Unprivileged as;
+            if (QFileInfo(path).permissions() == 0) QSKIP("an ordinary user cannot see the file's mode here");
+        }
+
+        testutil::ModalCatcher catcher;
+        dialogs->saveAnswer = path;
+        dialogs->intAnswer = 48;
+        dialogs->colorAnswer = QColor(0xff, 0x80, 0x00);
+        w->ui->Draw->setChecked(true);
+        w->glWidget->updateGL();
+        {
+            // Only the writing is done as the unprivileged user: the image is rendered (and the
+            // meshes read again) before the file dialog.
+            std::optional<Unprivileged> as;
+            dialogs->whenAnswered = [&as] { as.emplace(); };
+            if (what == "settings") w->ui->actionBackground_color->trigger();
+            else if (what == "lines") w->ui->actionExport_lines_as_OBJ->trigger();
+            else w->ui->actionExport_as_image->trigger();
+            dialogs->whenAnswered = nullptr;
+            QVERIFY(as && as->ok);
+        }
+
+        QCOMPARE(catcher.texts().join("|"), QString());
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        const QByteArray written = testutil::readAll(path);
+        if (what == "settings") QVERIFY(written.startsWith("Color=ff8000\n"));
+        else if (what == "lines") QVERIFY(written.startsWith("#kvelta export:"));
+        else QCOMPARE(QImage::fromData(written, "PNG").size(), QSize(48, 48));
+#endif
+    }
+
+    // A name that gains an extension is asked about when a file of the full name exists; the
+    // name as typed was the dialog's to ask about.
+    void exportAsksBeforeReplacing_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("image, replace") << "image" << "pic" << true << true;
+        QTest::newRow("image, keep") << "image" << "pic" << false << true;
+        QTest::newRow("image, full name typed") << "image" << "pic.png" << false << false;
+        QTest::newRow("traces, replace") << "lines" << "pic" << true << true;
+        QTest::newRow("traces, keep") << "lines" << "pic" << false << true;
+        QTest::newRow("traces, full name typed") << "lines" << "pic.obj" << false << false;
+    }
+
+    void exportAsksBeforeReplacing()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, typed);
+        QFETCH(bool, yes);
+        QFETCH(bool, asked);
+        QTemporaryDir exports;
+        const QString full = exports.filePath(what == "image" ? "pic.png" : "pic.obj");
+        QVERIFY(testutil::writeAll(full, "old"));
+        dialogs->saveAnswer = exports.filePath(typed);
+        dialogs->intAnswer = 40;
+        w->ui->Draw->setChecked(true);
+        w->glWidget->updateGL();
+
+        testutil::ModalCatcher catcher;
+        catcher.answer = yes ? QMessageBox::Yes : QMessageBox::No;
+        if (what == "image") w->ui->actionExport_as_image->trigger();
+        else w->ui->actionExport_lines_as_OBJ->trigger();
+        if (asked) {
+            QCOMPARE(catcher.texts(), QStringList{full + " already exists.\nDo you want to replace it?"});
+            QCOMPARE(catcher.boxes.first().title, QStringLiteral("Replace file"));
+        } else {
+            QCOMPARE(catcher.texts(), QStringList());
+        }
+        const QByteArray now = testutil::readAll(full);
+        if (asked && !yes) QCOMPARE(now, QByteArray("old"));
+        else if (what == "image") QCOMPARE(QImage::fromData(now, "PNG").size(), QSize(40, 40));
+        else QVERIFY(now.startsWith("#kvelta export:"));
+        QCOMPARE(QDir(exports.path()).entryList(QDir::Files), QStringList{QFileInfo(full).fileName()});
+    }
+
+    // Devices and named pipes chosen as mesh, texture or settings: refused before they are
+    // opened, with a warning naming them; the view, the presets and the file stay.
+    void specialFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("mesh /dev/zero") << "mesh" << "/dev/zero" << "Can't open ";
+        QTest::newRow("mesh /dev/urandom") << "mesh" << "/dev/urandom" << "Can't open ";
+        QTest::newRow("mesh pipe") << "mesh" << "pipe" << "Can't open ";
+        QTest::newRow("texture /dev/zero") << "texture" << "/dev/zero" << "Can't open ";
+        QTest::newRow("texture pipe") << "texture" << "pipe" << "Can't open ";
+        QTest::newRow("settings pipe") << "settings" << "pipe" << "Not a settings file: ";
+    }
+
+    void specialFilesAreRefused()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("devices and named pipes are a Unix matter");
+#else
+        QFETCH(QString, command);
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QString path = file;
+        if (file == "pipe") {
+            path = dir.filePath("pipe");
+            QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        }
+        if (!QFileInfo::exists(path)) QSKIP(qPrintable(path + " is not here"));
+        GLWidget *view = w->glWidget;
+        const QByteArray objectBefore = w->objectFile;
+        dialogs->openAnswer = path;
+        testutil::ModalCatcher catcher;
+        if (command == "mesh") w->ui->actionLoad_triangulated_OBJ->trigger();
+        else if (command == "texture") w->ui->actionLoad_texture->trigger();
+        else w->ui->actionLoad_settings_file->trigger();
+        QCOMPARE(catcher.texts(), QStringList{message + path});
+        QCOMPARE(w->glWidget, view);
+        QCOMPARE(w->objectFile, objectBefore);
+        QCOMPARE(w->textureFile, QString());
+        QCOMPARE(w->messageLabel->text(), QString());
+        QCOMPARE(w->settingsNames, kNames);
+        QCOMPARE(testutil::readAll(userIni()), userFixture);
+        QImage f;
+        QVERIFY(frame(f));
+        QVERIFY(!isBackground(f.pixelColor(f.width() / 2, f.height() / 2), QColor(0x20, 0x30, 0x40)));
+#endif
+    }
+
+    // A texture that does not read as a picture: the warning names it and the view stays.
+    void textureThatIsNoImage_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("PNG signature and no picture") << QByteArray("\x89PNG\r\n\x1a\n this is no picture", 27);
+        QTest::newRow("text") << QByteArray("just words\n");
+        QTest::newRow("empty file") << QByteArray("");
+    }
+
     void textureThatIsNoImage()
     {
+        QFETCH(QByteArray, content);
         const QString path = work.filePath("not-a-picture.png");
-        QVERIFY(testutil::writeAll(path, QByteArray("\x89PNG\r\n\x1a\n this is no picture", 27)));
+        QVERIFY(testutil::writeAll(path, content));
+        GLWidget *view = w->glWidget;
         testutil::ModalCatcher catcher;
         dialogs->openAnswer = path;
         w->ui->actionLoad_texture->trigger();
-        QCOMPARE(w->textureFile, path);
-        QCOMPARE(w->messageLabel->text(), "<small>texture " + path + " loaded</small>");
+        QCOMPARE(catcher.texts(), QStringList{"Can't open " + path});
+        QCOMPARE(catcher.boxes.first().title, QStringLiteral("Warning"));
+        QCOMPARE(w->glWidget, view);
+        QCOMPARE(w->textureFile, QString());
+        QCOMPARE(w->objectFile, QByteArray("cylinder.obj"));
+        QCOMPARE(w->messageLabel->text(), QString());
+        // The cylinder is still drawn.
         QImage f;
         QVERIFY(frame(f));
-        const QColor c = f.pixelColor(f.width() / 2, f.height() / 2);
-        QVERIFY2(c.red() > 100 && qAbs(c.red() - c.green()) <= 2 && qAbs(c.green() - c.blue()) <= 2,
-                 qPrintable(c.name()));
-        QTest::qWait(200);
-        QCOMPARE(catcher.texts(), QStringList());
+        QVERIFY(!isBackground(f.pixelColor(f.width() / 2, f.height() / 2), QColor(0x20, 0x30, 0x40)));
     }
 
     // Exports that cannot be written: a warning naming the file, and no file left behind.

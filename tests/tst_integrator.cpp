@@ -329,8 +329,12 @@ private slots:
         QTRY_VERIFY(view->frameCount >= 3);
         QVERIFY(glmath::maxDiff(glmath::identity(), view->bodyMatrix) > 0);
 
-        // Starting a running timer again restarts its interval.
-        QThread::msleep(10);
+        // Starting a running timer again restarts its interval: once the current one has run
+        // out (no events are handled meanwhile), animate() gives a fresh one.
+        QElapsedTimer overdue;
+        overdue.start();
+        while (view->timer->remainingTime() > 0 && overdue.elapsed() < 5000) {}
+        QCOMPARE(view->timer->remainingTime(), 0);
         view->animate();
         QVERIFY(view->timer->isActive());
         QVERIFY(view->timer->remainingTime() > 0);
@@ -342,7 +346,12 @@ private slots:
         // Pausing a stopped timer changes nothing.
         view->pause();
         QVERIFY(!view->timer->isActive());
-        QTest::qWait(30);
+        // As long as the timer would take for several ticks, measured by a timer of its own.
+        int ticks = 0;
+        QTimer reference;
+        connect(&reference, &QTimer::timeout, [&ticks] { ++ticks; });
+        reference.start(4);
+        QVERIFY(QTest::qWaitFor([&ticks] { return ticks >= 8; }));
         QCOMPARE(view->frameCount, frames);
         QVERIFY(sameBits(view->omegaX, wx));
     }

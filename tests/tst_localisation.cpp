@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTranslator>
 
 #include "localisation.h"
@@ -44,32 +45,120 @@ private slots:
     // returns 0 when that window is closed.
     void programStartsAndExitsCleanly()
     {
-        const QString exe = QStringLiteral(KVELTA_EXE);
-        if (!QFile::exists(exe)) QSKIP("the kvelta executable is not built");
         QTemporaryDir home;
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home.path());
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(QStringLiteral(KVELTA_DATA_DIR));
-        p.start(exe, QStringList());
-        QVERIFY(p.waitForStarted());
-        QTest::qWait(1500);
+        QProcess &p = program;
+        if (!start(p, home.path(), QStringLiteral(KVELTA_DATA_DIR), "C.UTF-8")) return;
+        const QString window = waitForWindow("^Kvelta$");
+        QVERIFY2(!window.isEmpty(), "the main window did not appear");
         QCOMPARE(p.state(), QProcess::Running);
-        // Close it as a user would: focus the window and press Ctrl+Q (File > Exit).
-        // The window sits at the screen's corner (no window manager): a click into its view
-        // gives it the keyboard.
-        const int rc = QProcess::execute("xdotool", {"mousemove", "300", "300", "click", "1", "sleep", "0.3",
-                                                     "key", "ctrl+q"});
-        if (rc != 0) {
-            p.kill();
-            p.waitForFinished();
-            QSKIP("xdotool could not reach the window");
-        }
-        QVERIFY(p.waitForFinished(5000));
+        // Close it as a user would, with Ctrl+Q (File > Exit) in the focused window.
+        QVERIFY(xdotool({"windowfocus", "--sync", window, "key", "ctrl+q"}));
+        QVERIFY(p.waitForFinished(10000));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 0);
         QVERIFY(!QFile::exists(home.filePath(".kvelta/user.ini"))); // nothing saved at exit
+    }
+
+    // Started in a folder without its meshes and settings, as an installed program may be: after
+    // the three warnings, in the language of the locale, the main window lives on and closes
+    // with 0.
+    void startsWithoutItsMeshes_data()
+    {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("English") << QByteArray("C.UTF-8") << "Warning";
+        // Qt takes the language from the environment; no system locale needs to be installed.
+        QTest::newRow("Russian") << QByteArray("ru_RU.UTF-8") << QString::fromUtf8("Внимание");
+    }
+
+    void startsWithoutItsMeshes()
+    {
+        QFETCH(QByteArray, locale);
+        QFETCH(QString, title);
+        QTemporaryDir home, bare;
+        QProcess &p = program;
+        if (!start(p, home.path(), bare.path(), locale)) return;
+        for (int i = 0; i < 3; ++i) {
+            const QString box = waitForWindow("^" + title + "$");
+            QVERIFY2(!box.isEmpty(), qPrintable(QString("warning %1 did not appear").arg(i + 1)));
+            QVERIFY(xdotool({"windowfocus", "--sync", box, "key", "Return"}));
+            QVERIFY(QTest::qWaitFor([&] { return !windows("^" + title + "$").contains(box); }, 10000));
+        }
+        const QString window = waitForWindow("^Kvelta$");
+        QVERIFY(!window.isEmpty());
+        QCOMPARE(p.state(), QProcess::Running);
+        QVERIFY(xdotool({"windowfocus", "--sync", window, "key", "ctrl+q"}));
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+    }
+
+private:
+    // Starts the program; false (the test skipped) when it or xdotool is not there.
+    bool start(QProcess &p, const QString &home, const QString &folder, const QByteArray &locale)
+    {
+        const QString exe = QStringLiteral(KVELTA_EXE);
+        if (!QFile::exists(exe)) {
+            QTest::qSkip("the kvelta executable is not built", __FILE__, __LINE__);
+            return false;
+        }
+        if (QStandardPaths::findExecutable("xdotool").isEmpty()) {
+            QTest::qSkip("xdotool is not installed", __FILE__, __LINE__);
+            return false;
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home);
+        env.insert("LC_ALL", QString::fromLatin1(locale));
+        env.insert("LANG", QString::fromLatin1(locale));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(folder);
+        p.start(exe, QStringList());
+        if (!p.waitForStarted()) {
+            QTest::qFail("the program did not start", __FILE__, __LINE__);
+            return false;
+        }
+        return true;
+    }
+
+    static bool xdotool(const QStringList &args, QByteArray *out = nullptr)
+    {
+        QProcess x;
+        x.start("xdotool", args);
+        if (!x.waitForFinished(15000)) {
+            x.kill();
+            x.waitForFinished();
+            return false;
+        }
+        if (out) *out = x.readAllStandardOutput();
+        return x.exitStatus() == QProcess::NormalExit && x.exitCode() == 0;
+    }
+
+    // Ids of the shown windows whose title matches the pattern.
+    static QStringList windows(const QString &pattern)
+    {
+        QByteArray out;
+        xdotool({"search", "--onlyvisible", "--name", pattern}, &out);
+        return QString::fromLatin1(out).split('\n', Qt::SkipEmptyParts);
+    }
+
+    // The first shown window whose title matches, once there is one; empty after 15 s.
+    static QString waitForWindow(const QString &pattern)
+    {
+        QStringList found;
+        QTest::qWaitFor([&] { return !(found = windows(pattern)).isEmpty(); }, 15000);
+        return found.value(0);
+    }
+
+    QProcess program; // the program run by the current test
+
+private slots:
+    // A program left running by a failed test is ended.
+    void cleanup()
+    {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished();
+        }
     }
 };
 

@@ -95,6 +95,7 @@ private:
     testutil::ModalCatcher *catcher = nullptr;
     GLWidget *host = nullptr;   // the program's own cylinder; its context hosts the direct loads
     GLWidget *bare = nullptr;   // a view whose body mesh is missing
+    GLWidget *noBody = nullptr; // a view whose body mesh is empty: the triad alone
 
 private slots:
     void initTestCase()
@@ -108,6 +109,7 @@ private slots:
     void cleanupTestCase()
     {
         delete bare;
+        delete noBody;
         delete host;
         delete catcher;
     }
@@ -144,8 +146,8 @@ private slots:
         } else if (path == "prose") {
             path = tmp.filePath("prose.obj");
             QVERIFY(testutil::writeAll(path, "Not a mesh at all,\njust two lines.\n"));
-        } else if (path.startsWith(QStringLiteral(KVELTA_MESH_DIR)) && !QFile::exists(path)) {
-            QSKIP("the shared meshes beside the repository are not there");
+        } else if (path.startsWith(QStringLiteral(KVELTA_MESH_DIR)) && !QFileInfo::exists(path)) {
+            QSKIP(qPrintable("the shared test meshes are not here: " + path));
         }
         const QByteArray file = QFile::encodeName(path);
 
@@ -193,7 +195,7 @@ private slots:
         bare->resize(kSide, kSide);
         QTRY_COMPARE(bare->size(), QSize(kSide, kSide));
         for (int i = 0; i < 5; ++i) bare->updateGL();
-        QTest::qWait(300);
+        QVERIFY(testutil::settle());
         QCOMPARE(catcher->boxes.size(), 1);
         QCOMPARE(catcher->boxes[0].title, QStringLiteral("Warning"));
         QCOMPARE(catcher->boxes[0].text, QStringLiteral("Can't open ") + path);
@@ -216,7 +218,7 @@ private slots:
         // Image exports rebuild the lists, twice each with Qt 5: the user was told once already.
         for (int i = 0; i < 2; ++i) QVERIFY(!bare->renderPixmap(32, 32, false).isNull());
         bare->updateGL();
-        QTest::qWait(200);
+        QVERIFY(testutil::settle());
         QCOMPARE(catcher->boxes.size(), 0);
     }
 
@@ -300,10 +302,15 @@ private slots:
         QFETCH(double, angle);
         QFETCH(int, axis);
         QFETCH(QString, expected);
-        QVERIFY(bare);
-        glmath::toArray(glmath::identity(), bare->bodyMatrix);
-        glmath::toArray(glmath::rotation(angle, axis == 0, axis == 1, axis == 2), bare->viewMatrix);
-        const QImage img = frame(bare);
+        if (!noBody) {
+            const QString empty = tmp.filePath("no-body.obj");
+            QVERIFY(testutil::writeAll(empty, "# the triad alone\n"));
+            noBody = showView(QFile::encodeName(empty), QString());
+        }
+        QVERIFY(noBody);
+        glmath::toArray(glmath::identity(), noBody->bodyMatrix);
+        glmath::toArray(glmath::rotation(angle, axis == 0, axis == 1, axis == 2), noBody->viewMatrix);
+        const QImage img = frame(noBody);
         QString got = hues(img, {{0.5, 0}, {0, 0.5}, {-0.5, 0}, {0, -0.5}, {0, 0}});
         if (expected.endsWith('?')) got[4] = '?'; // where nothing points at the viewer
         QCOMPARE(got, expected);

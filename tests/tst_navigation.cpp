@@ -1,6 +1,9 @@
 // Keys, mouse and wheel on a real, shown view, and the axis traces that its paints record.
 #include <QtTest>
 
+#include <algorithm>
+#include <vector>
+
 #include "glmath.h"
 #include "glwidget.h"
 #include "testutil.h"
@@ -24,7 +27,21 @@ private:
         glmath::toArray(startBody, view->bodyMatrix);
         glmath::toArray(startView, view->viewMatrix);
         view->drawLines = false;
+        view->drawX = view->drawY = view->drawZ = true;
         view->freeMemoryOfDrawLines();
+        view->drawEllipsoid = true;
+        view->backgroundColor = Qt::black;
+        view->changeBackgroundColor();
+        view->lineWidth = 1;
+        view->changeLineWidth();
+    }
+
+    void wheelStep(int delta)
+    {
+        const QPoint at(100, 100);
+        QWheelEvent e(at, view->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &e);
     }
 
 private slots:
@@ -211,6 +228,131 @@ private slots:
         QCOMPARE(view->xLinesEnd, end);
     }
 
+    // Zoom stays between 0.01 and 100: a step that would leave that range is not taken, so
+    // wheeling back always undoes what was done, with the usual factors.
+    void zoomStaysWithinBounds()
+    {
+        for (int i = 0; i < 3000; ++i) wheelStep(120);
+        const float top = view->zoom;
+        QVERIFY2(top <= 100.0f && top * 1.04f > 100.0f, qPrintable(QString::number(double(top))));
+        float expected = top;
+        for (int i = 0; i < 10; ++i) {
+            wheelStep(-120);
+            expected = expected / 1.04f;
+        }
+        QCOMPARE(view->zoom, expected);
+        for (int i = 0; i < 10; ++i) wheelStep(120);
+        QVERIFY(qAbs(view->zoom - top) < top * 1e-5f);
+
+        for (int i = 0; i < 6000; ++i) wheelStep(-120);
+        const float bottom = view->zoom;
+        QVERIFY2(bottom >= 0.01f && bottom / 1.04f < 0.01f, qPrintable(QString::number(double(bottom))));
+        wheelStep(120);
+        QCOMPARE(view->zoom, bottom * 1.04f);
+        // The keys keep to the same bounds.
+        for (int i = 0; i < 300; ++i) QTest::keyClick(view, Qt::Key_Down);
+        QVERIFY(view->zoom >= 0.01f && view->zoom / 1.02f < 0.01f);
+        for (int i = 0; i < 600; ++i) QTest::keyClick(view, Qt::Key_Up);
+        QVERIFY(view->zoom <= 100.0f && view->zoom * 1.02f > 100.0f);
+        // Back by the same way.
+        for (int i = 0; i < 3000 && view->zoom > 0.7f * 1.04f; ++i) wheelStep(-120);
+        QVERIFY(view->zoom > 0.6f && view->zoom < 0.75f);
+    }
+
+    // A diagonal drag turns the view about the screen's X axis first and then about Y, in one
+    // repaint.
+    void diagonalDragTurnsAboutXThenY()
+    {
+        const int w = view->width(), h = view->height();
+        view->drawLines = true;
+        const int end = view->xLinesEnd;
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(w / 2, h / 2));
+        QMouseEvent move(QEvent::MouseMove, QPointF(w / 2 - w / 8, h / 2 - h / 6), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(w / 2 - w / 8, h / 2 - h / 6));
+        const double ax = 360.0 * (h / 6) / h, ay = 360.0 * (w / 8) / w;
+        const Mat xThenY = glmath::mul(glmath::mul(glmath::rotation(ax, 1, 0, 0), glmath::rotation(ay, 0, 1, 0)),
+                                       startView);
+        const Mat yThenX = glmath::mul(glmath::mul(glmath::rotation(ay, 0, 1, 0), glmath::rotation(ax, 1, 0, 0)),
+                                       startView);
+        QVERIFY(glmath::maxDiff(xThenY, view->viewMatrix) < 1e-6);
+        QVERIFY(glmath::maxDiff(yThenX, view->viewMatrix) > 1e-2);
+        QCOMPARE(view->xLinesEnd, end + 3); // one repaint
+        QCOMPARE(view->viewAngleX, 0.0);
+        QCOMPARE(view->viewAngleY, 0.0);
+    }
+
+    // The space-bar reset turns body and view back and keeps the traces recorded so far.
+    void spaceBarResetKeepsTheTraces()
+    {
+        view->drawLines = true;
+        for (int i = 0; i < 5; ++i) {
+            glmath::toArray(glmath::rotation(10.0 * i, 1, 2, 3), view->bodyMatrix);
+            view->updateGL();
+        }
+        double *const buffers[3] = {view->xLines, view->yLines, view->zLines};
+        const int ends[3] = {view->xLinesEnd, view->yLinesEnd, view->zLinesEnd};
+        std::vector<double> before[3];
+        for (int a = 0; a < 3; ++a) before[a].assign(buffers[a], buffers[a] + ends[a] - 2);
+        QTest::keyClick(view, Qt::Key_Space);
+        QCOMPARE(glmath::maxDiff(glmath::identity(), view->bodyMatrix), 0.0);
+        const int after[3] = {view->xLinesEnd, view->yLinesEnd, view->zLinesEnd};
+        for (int a = 0; a < 3; ++a) {
+            QCOMPARE(after[a], ends[a] + 3); // the repaint adds its point
+            QVERIFY(std::equal(before[a].begin(), before[a].end(), buffers[a]));
+        }
+    }
+
+    // The traces lie in world coordinates: a point lands where viewMatrix puts it, not where
+    // bodyMatrix would move it as well. Each trace in its colour, found at its pixels.
+    void tracesAreInWorldCoordinates()
+    {
+        view->zoom = 0.001f; // body and triad out of the way
+        view->drawEllipsoid = false;
+        view->lineWidth = 5;
+        view->changeLineWidth();
+        view->drawLines = true;
+        const Mat v = glmath::mul(glmath::rotation(15, 0, 1, 0), glmath::rotation(-30, 1, 0, 0));
+        const Mat b1 = glmath::rotation(80, 1, 2, 3), b2 = glmath::rotation(88, 1, 2, 3);
+        glmath::toArray(v, view->viewMatrix);
+        glmath::toArray(b1, view->bodyMatrix);
+        view->updateGL();
+        glmath::toArray(b2, view->bodyMatrix);
+        view->updateGL();
+        const QImage img = view->grabFrameBuffer();
+        QCOMPARE(img.size(), QSize(400, 300));
+
+        // The viewport is 400 x 400 from (0, -50): drawing (x, y) is pixel (200 + 200x, 150 - 200y).
+        auto pixelOf = [](const Mat &m, const double *p) {
+            double q[2];
+            for (int row = 0; row < 2; ++row) q[row] = m[row] * p[0] + m[4 + row] * p[1] + m[8 + row] * p[2];
+            return QPoint(qRound(200 + 200 * q[0]), qRound(150 - 200 * q[1]));
+        };
+        auto ofHue = [](const QColor &c, int axis) {
+            const int own = axis == 0 ? c.red() : axis == 1 ? c.green() : c.blue();
+            const int other1 = axis == 0 ? c.green() : c.red(), other2 = axis == 2 ? c.green() : c.blue();
+            return own > 60 && own > other1 + 30 && own > other2 + 30;
+        };
+        auto around = [&img, &ofHue](const QPoint &at, int radius, int axis) {
+            int n = 0;
+            for (int y = at.y() - radius; y <= at.y() + radius; ++y)
+                for (int x = at.x() - radius; x <= at.x() + radius; ++x)
+                    if (img.rect().contains(x, y) && ofHue(img.pixelColor(x, y), axis)) ++n;
+            return n;
+        };
+        for (int axis = 0; axis < 3; ++axis) {
+            // The midpoint of the segment between the two recorded points.
+            double mid[3];
+            for (int k = 0; k < 3; ++k) mid[k] = -(b1[4 * axis + k] + b2[4 * axis + k]) / 2;
+            const QPoint right = pixelOf(v, mid);
+            const QPoint wrong = pixelOf(glmath::mul(v, b2), mid);
+            QVERIFY((right - wrong).manhattanLength() > 20);
+            QVERIFY2(around(right, 1, axis) > 0, qPrintable(QString("axis %1 at %2,%3").arg(axis).arg(right.x()).arg(right.y())));
+            QCOMPARE(around(wrong, 2, axis), 0);
+        }
+    }
+
     void tracesStartAtTheNegatedAxes()
     {
         glmath::toArray(glmath::identity(), view->bodyMatrix);
@@ -306,9 +448,6 @@ private slots:
             }
         QVERIFY2(reddish > 50, qPrintable(QString::number(reddish)));
         QCOMPARE(other, 0);
-        view->drawEllipsoid = true;
-        view->lineWidth = 1;
-        view->changeLineWidth();
     }
 
     void saveWarnsOnUnwritablePath()

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QList>
 #include <QPair>
@@ -17,8 +18,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 using kvelta::ObjMesh;
 
@@ -89,6 +99,10 @@ private slots:
     void parse();
     void blocksAndLongLines();
     void missingFile();
+    void specialFilesAreNotRead_data();
+    void specialFilesAreNotRead();
+    void memoryStaysBounded_data();
+    void memoryStaysBounded();
     void floatsMatchScanf_data();
     void floatsMatchScanf();
     void realMeshes_data();
@@ -297,6 +311,135 @@ void TestObjReader::missingFile()
     QVERIFY(mesh.normals.empty());
 }
 
+#ifdef Q_OS_UNIX
+namespace {
+
+// Runs body in a child process that dies after timeoutSec seconds and, when extraBytes is not 0,
+// may use only that much address space beyond what it has. Gives the child's exit code, or
+// minus the signal that ended it. A hang or an abort of the reader thus fails the test in time.
+int inChild(const std::function<int()> &body, int timeoutSec, std::uint64_t extraBytes = 0)
+{
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(unsigned(timeoutSec));
+        if (extraBytes) {
+            unsigned long pages = 0;
+            if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
+                std::fclose(f);
+            }
+            const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + rlim_t(extraBytes);
+            const struct rlimit rl = {limit, limit};
+            if (pages == 0 || setrlimit(RLIMIT_AS, &rl) != 0) _exit(100);
+        }
+        _exit(body());
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1000;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+// A file of the given size that holds head and then zero bytes, without using the disk.
+bool sparseFile(const QString &path, const QByteArray &head, qint64 size)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(head) == head.size() && f.resize(size);
+}
+
+} // namespace
+#endif
+
+// Only regular files are read: a device would be read forever and opening a named pipe
+// waits for a writer.
+void TestObjReader::specialFilesAreNotRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("/dev/zero") << "zero";
+    QTest::newRow("/dev/urandom") << "urandom";
+    QTest::newRow("named pipe") << "fifo";
+    QTest::newRow("folder") << "folder";
+}
+
+void TestObjReader::specialFilesAreNotRead()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("devices and named pipes are a Unix matter");
+#else
+    QFETCH(QString, kind);
+    QByteArray path;
+    if (kind == "zero") path = "/dev/zero";
+    else if (kind == "urandom") path = "/dev/urandom";
+    else if (kind == "folder") path = QFile::encodeName(tmp.path());
+    else {
+        path = QFile::encodeName(tmp.filePath("pipe.obj"));
+        QFile::remove(QFile::decodeName(path));
+        QVERIFY(mkfifo(path.constData(), 0600) == 0);
+    }
+    if (!QFileInfo::exists(QFile::decodeName(path))) QSKIP(qPrintable(QString::fromLatin1(path) + " is not here"));
+    const int rc = inChild([&path] {
+        ObjMesh mesh;
+        return kvelta::loadObjFile(path.constData(), mesh) == kvelta::ObjReadStatus::CannotOpen
+                       && mesh.vertexLines == 0 && mesh.vertices.empty() ? 0 : 1;
+    }, 10);
+    QCOMPARE(rc, 0);
+#endif
+}
+
+// Memory follows the mesh, not the file size or the length of one line; a mesh that does not
+// fit is reported, not fatal. Each case runs with 48 MB of address space to spare.
+void TestObjReader::memoryStaysBounded_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("expected"); // 0: read, 3: out of memory
+    QTest::newRow("400 MB of one comment") << "comment" << 0;
+    QTest::newRow("vertex line of 200 MB") << "long vertex" << 0;
+    QTest::newRow("face line of 200 MB") << "long face" << 0;
+    QTest::newRow("five million vertices") << "vertices" << 3;
+}
+
+void TestObjReader::memoryStaysBounded()
+{
+#if !defined(Q_OS_LINUX)
+    QSKIP("address-space limits are tried on Linux only");
+#elif defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer needs more address space than the limit leaves");
+#else
+    QFETCH(QString, kind);
+    QFETCH(int, expected);
+    const QString path = tmp.filePath("big.obj");
+    if (kind == "comment") {
+        QVERIFY(sparseFile(path, "v 1 2 3\n# ", 400ll << 20));
+    } else if (kind == "long vertex") {
+        QVERIFY(sparseFile(path, "v 1 2 3", 200ll << 20));
+    } else if (kind == "long face") {
+        QVERIFY(sparseFile(path, "v 1 2 3\nv 4 5 6\nv 7 8 0\nf 1 2 3", 200ll << 20));
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QByteArray block;
+        for (int i = 0; i < 100000; ++i) block += "v 1 2 3\n";
+        for (int i = 0; i < 50; ++i) QCOMPARE(f.write(block), qint64(block.size()));
+    }
+    const QByteArray name = QFile::encodeName(path);
+    const int rc = inChild([&name, &kind] {
+        ObjMesh mesh;
+        const kvelta::ObjReadStatus status = kvelta::loadObjFile(name.constData(), mesh);
+        if (status == kvelta::ObjReadStatus::OutOfMemory)
+            return mesh.vertices.empty() && mesh.vertexLines == 0 ? 3 : 4;
+        if (status != kvelta::ObjReadStatus::Read) return 1;
+        // The values at the start of an endless line are read like any others.
+        const std::vector<float> first = {1, 2, 3};
+        if (std::vector<float>(mesh.vertices.begin(), mesh.vertices.begin() + 3) != first) return 5;
+        if (kind == "long face" && mesh.triangleCount() != 1) return 6;
+        return 0;
+    }, 60, std::uint64_t(48) << 20);
+    QFile::remove(path);
+    if (rc == 100) QSKIP("cannot limit the address space here");
+    QCOMPARE(rc, expected);
+#endif
+}
+
 void TestObjReader::floatsMatchScanf_data()
 {
     QTest::addColumn<QByteArray>("locale");
@@ -386,7 +529,8 @@ void TestObjReader::floatsMatchScanf()
     QVERIFY(writeFile(path, text));
 
     LocaleScope scope(locale.constData());
-    QVERIFY2(scope.ok, locale.constData());
+    if (!scope.ok)
+        QSKIP(qPrintable("the locale " + QString::fromLatin1(locale) + " is not installed"));
     if (locale != "C")
         QCOMPARE(std::localeconv()->decimal_point, ",");
     ObjMesh fromMemory, fromFile;
@@ -420,7 +564,8 @@ void TestObjReader::realMeshes()
     QFETCH(int, vertexLines);
     QFETCH(int, faceLines);
     const QString path = QStringLiteral(KVELTA_MESH_DIR "/") + file;
-    if (!QFile::exists(path)) QSKIP("the shared meshes beside the repository are not there");
+    if (!QFileInfo::exists(path))
+        QSKIP(qPrintable("the shared test meshes are not here: " + path));
 
     ObjMesh mesh;
     QVERIFY(kvelta::readObjFile(QFile::encodeName(path).constData(), mesh));

@@ -229,6 +229,23 @@ private slots:
         QVERIFY2(near(ez.up, 0.65 * sy), qPrintable(describe(ez)));
     }
 
+    // The ellipsoid keeps its nearer half (front faces culled in this mirrored view) and lays it
+    // translucently over the body: the body's pixels turn lighter. With the farther half the
+    // body would hide it and nothing over the body would change.
+    void ellipsoidLiesOverTheBody()
+    {
+        const QImage without = frame(view);
+        view->drawEllipsoid = true;
+        const QImage with = frame(view);
+        // On the body, clear of the triad, and on the background inside the ellipsoid.
+        for (const QPointF &p : {QPointF(0.15, -0.25), QPointF(-0.15, 0.2), QPointF(0.45, 0.3)}) {
+            const QColor a = at(without, p.x(), p.y()), b = at(with, p.x(), p.y());
+            QVERIFY2(b.red() > a.red() + 10 && b.green() > a.green() + 10 && b.blue() > a.blue() - 2,
+                     qPrintable(QString("at %1,%2: %3 -> %4").arg(p.x()).arg(p.y()).arg(a.name(), b.name())));
+        }
+        QCOMPARE(at(with, 0.9, 0.9), kBackground); // outside it, nothing
+    }
+
     void zoomScalesBodyAndTriad_data()
     {
         QTest::addColumn<float>("zoom");

@@ -202,6 +202,17 @@ void TestSettingsFile::readAndRewrite_data()
                                       << head("ff0000", "1");
     QTest::newRow("colour upper case and short forms")
         << "Color=F0A\n" << none << "#ff00aa" << 1.0f << true << false << head("ff00aa", "1");
+    // 3, 6, 9 or 12 digits and nothing else; the toolkit's own #aarrggbb form is not the format's.
+    QTest::newRow("colour of 12 digits")
+        << "Color=ffff00008000\n" << none << "#ff0080" << 1.0f << true << false << head("ff0080", "1");
+    QTest::newRow("colour of 9 digits")
+        << "Color=fff000800\n" << none << "#ff0080" << 1.0f << true << false << head("ff0080", "1");
+    QTest::newRow("colour of 8 digits is invalid")
+        << "Color=80ff0000\n" << none << "invalid" << 1.0f << true << false << head("000000", "1");
+    QTest::newRow("colour of 4 digits is invalid")
+        << "Color=8f00\n" << none << "invalid" << 1.0f << true << false << head("000000", "1");
+    QTest::newRow("colour of 7 digits is invalid")
+        << "Color=ff00000\n" << none << "invalid" << 1.0f << true << false << head("000000", "1");
     QTest::newRow("colour with # is cut at the comment")
         << "Color=#ff0000\n" << none << "invalid" << 1.0f << true << false << head("000000", "1");
     QTest::newRow("colour name is not understood")

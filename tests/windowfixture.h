@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include "mainwindow.h"
 #include "testutil.h"
 
@@ -20,10 +22,17 @@ struct ScriptedDialogs : MainWindow::Dialogs {
     bool accept = true;
     QColor colorAnswer;
     QStringList asked;
-    int intOffered = -1, intMax = -1, intStep = -1;
-    double doubleOffered = -1, doubleMax = -1;
+    int intOffered = -1, intMin = -1, intMax = -1, intStep = -1;
+    double doubleOffered = -1, doubleMin = -1, doubleMax = -1;
+    int doubleDecimals = -1;
     QColor colorOffered;
     QString lastDir;
+    // Runs once a dialog has been answered, before the window goes on.
+    std::function<void()> whenAnswered;
+    void answered() const
+    {
+        if (whenAnswered) whenAnswered();
+    }
 
     QString openFileName(QWidget *, const QString &caption, const QString &dir, const QString &filter) override
     {
@@ -35,24 +44,28 @@ struct ScriptedDialogs : MainWindow::Dialogs {
     {
         asked << caption + " | " + filter;
         lastDir = dir;
+        answered();
         return saveAnswer;
     }
-    int getInt(QWidget *, const QString &title, const QString &label, int value, int, int max, int step,
+    int getInt(QWidget *, const QString &title, const QString &label, int value, int min, int max, int step,
                bool *ok) override
     {
         asked << title + " | " + label;
         intOffered = value;
+        intMin = min;
         intMax = max;
         intStep = step;
         *ok = accept;
         return intAnswer;
     }
-    double getDouble(QWidget *, const QString &title, const QString &label, double value, double, double max,
-                     int, bool *ok) override
+    double getDouble(QWidget *, const QString &title, const QString &label, double value, double min, double max,
+                     int decimals, bool *ok) override
     {
         asked << title + " | " + label;
         doubleOffered = value;
+        doubleMin = min;
         doubleMax = max;
+        doubleDecimals = decimals;
         *ok = accept;
         return doubleAnswer;
     }
@@ -60,6 +73,7 @@ struct ScriptedDialogs : MainWindow::Dialogs {
     {
         asked << QStringLiteral("color");
         colorOffered = initial;
+        answered();
         return colorAnswer;
     }
 };

@@ -27,6 +27,10 @@
         <translation>Не могу писать в </translation>
     </message>
     <message>
+        <source>Not enough memory to load </source>
+        <translation>Не хватает памяти, чтобы загрузить </translation>
+    </message>
+    <message>
         <source>Warning</source>
         <translation>Внимание</translation>
     </message>
@@ -106,6 +110,16 @@
     <message>
         <source>Not a settings file: </source>
         <translation>Это не файл настроек: </translation>
+    </message>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 уже существует.
+Заменить его?</translation>
+    </message>
+    <message>
+        <source>Replace file</source>
+        <translation>Замена файла</translation>
     </message>
     <message>
         <source>Nothing to export</source>
