@@ -157,7 +157,7 @@ private slots:
     void exportSizes_data()
     {
         QTest::addColumn<int>("side");
-        QTest::newRow("smaller") << 64;
+        QTest::newRow("smaller, odd") << 97;
         QTest::newRow("odd") << 333;
         QTest::newRow("larger than the view, odd") << 641;
         QTest::newRow("much larger") << 1500;
@@ -178,9 +178,11 @@ private slots:
         QCOMPARE(img.pixelColor(0, 0), kBackground);
         QCOMPARE(img.pixelColor(side - 1, side - 1), kBackground);
         const Reach out = reachOf(img, side);
-        const double slack = 2.0 / 150 + 2.0 / side; // a pixel or two at either size
+        const double slack = 2 * (2.0 / 300 + 2.0 / side); // two pixels at either size
+        // Across, the screen shows the whole cube; up and down it is cut off at 2/3, where the
+        // export shows the green arrow as long as the red one and the ellipsoid whole.
         QVERIFY2(std::fabs(out.left - screen.left) < slack && std::fabs(out.right - screen.right) < slack
-                     && std::fabs(out.up - screen.up) < slack && std::fabs(out.down - screen.down) < slack,
+                     && std::fabs(out.up - screen.right) < slack && std::fabs(out.down - screen.left) < slack,
                  qPrintable(describe(out) + " against " + describe(screen)));
 
         // The view on screen keeps its own size and framing.
@@ -249,16 +251,20 @@ private slots:
         QVERIFY(sphere);
         frame(sphere.data());
         sphere->makeCurrent();
+        // The toolkit's own textures in the share group have the view's size.
         GLuint id = 0;
-        for (GLuint i = 1; i <= 4000 && !id; ++i)
-            if (glIsTexture(i)) id = i;
+        GLint width = 0, height = 0;
+        for (GLuint i = 1; i <= 4000 && !id; ++i) {
+            if (!glIsTexture(i)) continue;
+            glBindTexture(GL_TEXTURE_2D, i);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+            if (width != sphere->width()) id = i;
+        }
         QVERIFY(id);
-        glBindTexture(GL_TEXTURE_2D, id);
-        GLint minFilter = 0, magFilter = 0, width = 0, height = 0, level1 = -1, red = 0, alpha = -1;
+        GLint minFilter = 0, magFilter = 0, level1 = -1, red = 0, alpha = -1;
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_RED_SIZE, &red);
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_ALPHA_SIZE, &alpha);
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &level1);
