@@ -25,6 +25,9 @@
 namespace {
 
 const int kTickMs = 4;
+// The window composes the view's frame onto the screen at most this often: composing costs about
+// as much as a paint in software GL, and done after every 4 ms tick it would slow the ticks down.
+const int kShowMs = 16;
 const float kResetZoom = 0.7f;
 
 void loadIdentity(double *m)
@@ -163,6 +166,9 @@ GLWidget::GLWidget(const char *objectFile, QString textureFile)
     iterPerFrame = 1000;
     timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &GLWidget::rotate);
+    showTimer = new QTimer(this);
+    showTimer->setSingleShot(true);
+    connect(showTimer, &QTimer::timeout, this, &GLWidget::showFrame);
     resetBody = resetView = 0;
     xLines = allocTrace();
     yLines = allocTrace();
@@ -272,9 +278,18 @@ void GLWidget::updateGL()
     makeCurrent(); // binds the widget's framebuffer
     paintGL();
     glFlush(); // the window's compositor reads the frame from another context
-    // Shown at the next composition of the window; the paint event that brings it only shows
-    // what is there. A hidden view paints afresh when it is shown again.
+    // Shown at the next composition of the window, at most every kShowMs; the paint event that
+    // brings it only shows what is there. A hidden view paints afresh when it is shown again.
     framePainted = isVisible();
+    if (showTimer->isActive()) return; // the frame waiting to be shown is this one now
+    const qint64 since = lastShown.isValid() ? lastShown.elapsed() : kShowMs;
+    if (since >= kShowMs) showFrame();
+    else showTimer->start(int(kShowMs - since));
+}
+
+void GLWidget::showFrame()
+{
+    lastShown.restart();
     update();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QOpenGLWidget>
 #include <QPixmap>
@@ -122,6 +123,7 @@ private:
     void releaseGLObjects();
     void releaseBeforeContextGoes();
     void applyViewport();
+    void showFrame();
     void applyLineWidth();
     void applyBackgroundColor();
     void recordTrace(double *buffer, int &end, int column, float r, float g, float b);
@@ -133,4 +135,6 @@ private:
     QSet<QByteArray> reportedMissing; // mesh files already reported as unreadable
     int viewport[4] = {0, 0, 0, 0};  // set by resizeGL, applied by every paint
     bool framePainted = false;        // updateGL painted the framebuffer; the next paint event only shows it
+    QTimer *showTimer = nullptr;      // a frame painted too soon after the last shown one waits for it
+    QElapsedTimer lastShown;          // when the window last composed a frame of the view
 };
