@@ -289,6 +289,8 @@ void GLWidget::updateGL()
 
 void GLWidget::showFrame()
 {
+    // Another paint event may have shown the frame meanwhile; a further one would paint anew.
+    if (!framePainted) return;
     lastShown.restart();
     update();
 }
