@@ -15,6 +15,7 @@
 #include <QMetaObject>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QOpenGLWidget>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -39,12 +40,20 @@
 #include <unistd.h>
 
 #include "glwidget.h"
+#include "minimal_view.h"
 #include "motionrecord.h"
 #include "objreader.h"
 #include "plotwindow.h"
 #include "traceexport.h"
 
-QGLWidget *createMinimalSphereView();
+QOpenGLWidget *createMinimalSphereView();
+
+// Either view, repainted at once.
+void repaintNow(QOpenGLWidget *view)
+{
+    if (auto *real = qobject_cast<GLWidget *>(view)) real->updateGL();
+    else if (auto *minimal = dynamic_cast<MinimalSphereView *>(view)) minimal->updateGL();
+}
 
 namespace {
 
@@ -118,7 +127,7 @@ void processEventsFor(int ms)
 }
 
 // Shows a view and waits until it is on screen and has painted at least once.
-void showAndWait(QGLWidget *view, int x, int y)
+void showAndWait(QOpenGLWidget *view, int x, int y)
 {
     view->move(x, y);
     view->resize(700, 600);
@@ -132,22 +141,22 @@ void showAndWait(QGLWidget *view, int x, int y)
     processEventsFor(100);
 }
 
-void finishGL(QGLWidget *view)
+void finishGL(QOpenGLWidget *view)
 {
     view->makeCurrent();
     glFinish();
 }
 
 // One synchronous repaint, until the GL has finished it.
-double paintNs(QGLWidget *view)
+double paintNs(QOpenGLWidget *view)
 {
     const long long t0 = nowNs();
-    view->updateGL();
+    repaintNow(view);
     finishGL(view);
     return double(nowNs() - t0);
 }
 
-double medianPaintNs(QGLWidget *view, int frames)
+double medianPaintNs(QOpenGLWidget *view, int frames)
 {
     std::vector<double> v;
     for (int i = 0; i < frames; ++i) v.push_back(paintNs(view));
@@ -525,7 +534,7 @@ void setTraceLength(GLWidget *view, int points)
 }
 
 // Frames of the view and of the minimal view, measured in alternating batches.
-void pairedPaint(GLWidget *view, QGLWidget *minimal, int batches, int perBatch, double &viewNs,
+void pairedPaint(GLWidget *view, QOpenGLWidget *minimal, int batches, int perBatch, double &viewNs,
                  double &minimalNs, int tracePoints = -1)
 {
     std::vector<double> a, b;
@@ -611,14 +620,14 @@ void benchTraceDrawing(GLWidget *view)
            "report", "report");
 }
 
-void benchFrame(GLWidget *view, QGLWidget *minimal)
+void benchFrame(GLWidget *view, QOpenGLWidget *minimal)
 {
     progress("frame");
     loadBody(view);
     double sceneNs, minimalNs;
     pairedPaint(view, minimal, 10, 20, sceneNs, minimalNs);
     addRow("2a", "frame: default scene (cylinder, arrows, ellipsoid)", num(sceneNs / 1e6, 2) + " ms",
-           num(minimalNs / 1e6, 2) + " ms (QGLWidget, one GLU sphere)", ratioText(sceneNs, minimalNs),
+           num(minimalNs / 1e6, 2) + " ms (QOpenGLWidget, one GLU sphere)", ratioText(sceneNs, minimalNs),
            "≤ 1.5×", verdict(sceneNs <= 1.5 * minimalNs));
 
     fillTraces(view);
@@ -1068,10 +1077,10 @@ void benchStartup(const QString &tmp)
     const double tReal = median(ns[0]), tMin = median(ns[1]);
     const double rReal = median(kb[0]), rMin = median(kb[1]);
     addRow("5a", "start-up: process start to first painted frame", num(tReal / 1e6, 0) + " ms",
-           num(tMin / 1e6, 0) + " ms (minimal QGLWidget program)", ratioText(tReal, tMin), "< 1000 ms",
+           num(tMin / 1e6, 0) + " ms (minimal QOpenGLWidget program)", ratioText(tReal, tMin), "< 1000 ms",
            verdict(!ns[0].empty() && tReal < 1e9));
     addRow("5b", "resident memory after the first frame", num(rReal / 1024, 1) + " MB",
-           num(rMin / 1024, 1) + " MB (minimal QGLWidget program)", ratioText(rReal, rMin), "≤ 1.3×",
+           num(rMin / 1024, 1) + " MB (minimal QOpenGLWidget program)", ratioText(rReal, rMin), "≤ 1.3×",
            verdict(!kb[0].empty() && rReal <= 1.3 * rMin));
 }
 
@@ -1117,7 +1126,7 @@ int main(int argc, char *argv[])
     GLWidget *view = new GLWidget("cylinder.obj", QString());
     loadBody(view);
     showAndWait(view, 0, 0);
-    QGLWidget *minimal = createMinimalSphereView();
+    QOpenGLWidget *minimal = createMinimalSphereView();
     showAndWait(minimal, 0, 0);
 
     if (groups.contains("1")) benchIntegrator(view);

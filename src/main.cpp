@@ -1,10 +1,13 @@
 #include <QApplication>
 #include <QLocale>
+#include <QMessageBox>
+#include <QSurfaceFormat>
 #include <QTranslator>
 
 #include <cstdio>
 
 #include "commandline.h"
+#include "glwidget.h"
 #include "kvelta_version.h"
 #include "localisation.h"
 #include "mainwindow.h"
@@ -17,6 +20,9 @@ int main(int argc, char *argv[])
     for (int i = 0; i < argc; ++i) rawArguments << QString::fromLocal8Bit(argv[i]);
     if (kvelta::onlyPrints(rawArguments)) qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
+    // The view draws with the legacy GL: every context, the window's own included, is asked
+    // for the compatibility profile, which must be settled before the application exists.
+    QSurfaceFormat::setDefaultFormat(GLWidget::requiredFormat());
     QApplication app(argc, argv);
     // Lets the desktop match the windows to the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(KVELTA_APP_ID));
@@ -33,6 +39,14 @@ int main(int argc, char *argv[])
         std::fputs(commandLine.out.toLocal8Bit().constData(), stdout);
         std::fputs(commandLine.err.toLocal8Bit().constData(), stderr);
         return commandLine.exitCode;
+    }
+
+    // Without the legacy functions the view stays empty: say so rather than show a black window
+    // without a word. The rest of the program still works.
+    const QString glProblem = GLWidget::legacyGLProblem();
+    if (!glProblem.isEmpty()) {
+        qWarning("kvelta: %s", qPrintable(glProblem));
+        QMessageBox::warning(nullptr, GLWidget::tr("Warning"), glProblem);
     }
 
     MainWindow w;

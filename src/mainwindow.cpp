@@ -473,8 +473,8 @@ void MainWindow::on_actionExport_as_image_triggered()
     const int w = dialogs->getInt(this, tr("Export options"), tr("Width in pixels:"), glWidget->width(), 1,
                                   kMaxExportSidePx, 10, &ok);
     if (!ok) return;
-    const QPixmap pixmap = glWidget->renderPixmap(w, w, false);
-    if (pixmap.isNull() || pixmap.width() != w || pixmap.height() != w) {
+    const QImage image = glWidget->renderImage(w, w);
+    if (image.isNull() || image.width() != w || image.height() != w) {
         warn(tr("Can't render an image of %1 × %1 pixels: not enough memory or beyond the graphics driver's limits.")
                  .arg(w));
         return;
@@ -486,7 +486,7 @@ void MainWindow::on_actionExport_as_image_triggered()
     // Like the other files: a failed write leaves no partial picture in place of the old one.
     QSaveFile file(path);
     file.setDirectWriteFallback(true);
-    const bool written = file.open(QIODevice::WriteOnly) && pixmap.save(&file, "PNG") && file.commit();
+    const bool written = file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
     if (!written) {
         file.cancelWriting();
         warn(tr("Can't write to ") + path);

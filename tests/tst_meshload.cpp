@@ -74,11 +74,23 @@ int countLists(GLWidget *view)
     return n;
 }
 
+// Textures of the view's making. The toolkit keeps textures of its own in the same share group,
+// the widget's framebuffer and the window's for composing it, both the size of the view.
 int countTextures(GLWidget *view)
 {
     view->makeCurrent();
+    const QSize toolkits = view->size() * view->devicePixelRatioF();
     int n = 0;
-    for (GLuint i = 1; i <= 4000; ++i) n += glIsTexture(i) ? 1 : 0;
+    for (GLuint i = 1; i <= 4000; ++i) {
+        if (!glIsTexture(i)) continue;
+        GLint w = 0, h = 0;
+        glBindTexture(GL_TEXTURE_2D, i);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+        if (QSize(w, h) != toolkits) ++n;
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    while (glGetError() != GL_NO_ERROR) {}
     return n;
 }
 
@@ -215,7 +227,8 @@ private slots:
         QCOMPARE(hue(at(img, 0, 0.5)), 'g');
         QCOMPARE(hue(at(img, 0.5, 0)), 'r');
 
-        // Image exports rebuild the lists, twice each with Qt 5: the user was told once already.
+        // Image exports paint the scene again (with lists of their own when the view has no
+        // context): the user was told once already.
         for (int i = 0; i < 2; ++i) QVERIFY(!bare->renderPixmap(32, 32, false).isNull());
         bare->updateGL();
         QVERIFY(testutil::settle());
