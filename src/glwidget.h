@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QString>
 
+#include "tracelayer.h"
+
 class QTimer;
 
 class GLWidget : public QGLWidget
@@ -80,6 +82,8 @@ public:
     // Euler coefficient (a - b) / I; a zero (or negative) moment gives 0 so that
     // the equations stay finite for a degenerate body.
     static double eulerCoefficient(double a, double b, double I);
+    // The off-screen layer that keeps the traces drawn so far (for tests and measurements).
+    kvelta::TraceLayer &traceLayer() { return layer; }
     // Scale of the inertia ellipsoid along one axis: sqrt(Imin / I), finite for zero moments.
     double ellipsoidScale(double I) const;
 
@@ -96,11 +100,13 @@ private:
     void releaseGLObjects();
     void applyLineWidth();
     void applyBackgroundColor();
-    void recordTrace(double *buffer, int &end, int column, float r, float g, float b);
+    void recordTrace(double *buffer, int &end, int column, kvelta::TraceStrip &strip);
+    void drawTraces();
     void warn(const QString &text);
 
     GLuint textureId = 0;       // texture of the sphere, released with the lists
     bool glObjectsMade = false; // lists of the current context exist
     bool inGLSetup = false;     // GL state is being built (a warning may be open)
     QSet<QByteArray> reportedMissing; // mesh files already reported as unreadable
+    kvelta::TraceLayer layer;   // the traces drawn so far; released with the lists
 };

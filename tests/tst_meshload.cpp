@@ -2,6 +2,8 @@
 // the warning for a missing body, the arrow triad, and off-screen renderings that must not
 // leave lists or textures behind.
 #include <QtTest>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -82,6 +84,18 @@ int countTextures(GLWidget *view)
     return n;
 }
 
+// Framebuffers or renderbuffers, in the view's context: the trace layer has one framebuffer
+// with two renderbuffers.
+int countFramebufferObjects(GLWidget *view, bool renderbuffers)
+{
+    view->makeCurrent();
+    QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
+    int n = 0;
+    for (GLuint i = 1; i <= 4000; ++i)
+        n += (renderbuffers ? gl->glIsRenderbuffer(i) : gl->glIsFramebuffer(i)) ? 1 : 0;
+    return n;
+}
+
 QString meshPath(const char *name) { return QStringLiteral(KVELTA_MESH_DIR "/") + name; }
 
 } // namespace
@@ -144,6 +158,8 @@ private slots:
         } else if (path == "prose") {
             path = tmp.filePath("prose.obj");
             QVERIFY(testutil::writeAll(path, "Not a mesh at all,\njust two lines.\n"));
+        } else if (path.startsWith(QStringLiteral(KVELTA_MESH_DIR)) && !QFile::exists(path)) {
+            QSKIP(qPrintable("the shared meshes are not beside this clone: " + path));
         }
         const QByteArray file = QFile::encodeName(path);
 
@@ -346,14 +362,17 @@ private slots:
     {
         QTest::addColumn<QByteArray>("objectFile");
         QTest::addColumn<bool>("textured");
-        QTest::newRow("cylinder") << QByteArray("cylinder.obj") << false;
-        QTest::newRow("textured sphere") << QByteArray() << true;
+        QTest::addColumn<bool>("traces");
+        QTest::newRow("cylinder") << QByteArray("cylinder.obj") << false << false;
+        QTest::newRow("textured sphere") << QByteArray() << true << false;
+        QTest::newRow("cylinder with traces") << QByteArray("cylinder.obj") << false << true;
     }
 
     void offscreenRenderingsLeakNothing()
     {
         QFETCH(QByteArray, objectFile);
         QFETCH(bool, textured);
+        QFETCH(bool, traces);
         QString texture;
         if (textured) {
             QImage img(32, 32, QImage::Format_RGB32);
@@ -364,11 +383,15 @@ private slots:
         QScopedPointer<GLWidget> view(showView(objectFile, texture));
         QVERIFY(view);
         view->drawEllipsoid = true;
+        view->drawLines = traces;
         frame(view.data());
         const int lists = countLists(view.data());
         const int textures = countTextures(view.data());
         QCOMPARE(lists, 3);
         QCOMPARE(textures, textured ? 1 : 0);
+        // The traces' layer: one framebuffer with a colour and a depth buffer.
+        QCOMPARE(countFramebufferObjects(view.data(), false), traces ? 1 : 0);
+        QCOMPARE(countFramebufferObjects(view.data(), true), traces ? 2 : 0);
 
         for (int i = 0; i < 5; ++i) {
             const QPixmap pm = view->renderPixmap(64, 64, false);
@@ -382,10 +405,17 @@ private slots:
                     QVERIFY2(qAlpha(img.pixel(x, y)) == 255, qPrintable(QString("at %1,%2").arg(x).arg(y)));
             QCOMPARE(countLists(view.data()), lists);
             QCOMPARE(countTextures(view.data()), textures);
+            QCOMPARE(countFramebufferObjects(view.data(), true), 0); // the export draws without a layer
             // The on-screen view makes its lists again at its next paint, and still only three.
             frame(view.data());
             QCOMPARE(countLists(view.data()), lists);
             QCOMPARE(countTextures(view.data()), textures);
+            QCOMPARE(countFramebufferObjects(view.data(), true), traces ? 2 : 0);
+            // Qt 5's renderPixmap leaves the name of its own framebuffer object behind from the
+            // second export on (without storage): at most one a past export, besides the layer's.
+            const int framebuffers = countFramebufferObjects(view.data(), false);
+            QVERIFY2(framebuffers >= (traces ? 1 : 0) && framebuffers <= (traces ? 1 : 0) + i,
+                     qPrintable(QString::number(framebuffers)));
         }
         view->makeCurrent();
         QVERIFY(glIsList(view->objectList));
