@@ -176,6 +176,7 @@ void TraceLayer::release()
     unusable = false;
     checkedBlit = false;
     valid = false;
+    seenState = false;
 }
 
 void TraceLayer::paint(const TraceStrip (&strips)[kTraces], const CallerKey &callerKey,
@@ -197,12 +198,28 @@ void TraceLayer::paint(const TraceStrip (&strips)[kTraces], const CallerKey &cal
 
     GLKey glKey;
     readGLKey(glKey);
-    bool full = !valid || target.framebuffer != lastTarget || target.rowsTopDown != flipped
-                || std::memcmp(&callerKey, &lastCallerKey, sizeof callerKey) != 0
-                || std::memcmp(&glKey, &lastGLKey, sizeof glKey) != 0;
-    if (!fbo || w != layerWidth || h != layerHeight || target.framebuffer != lastTarget) {
+    // While the view moves (turns, zooms, resizes, changes colour or width) every frame differs
+    // from the one before: those frames are drawn straight into the target, as cheap as before
+    // the layer existed. The first frame that finds the state unchanged fills the layer.
+    const bool sameState = seenState && target.framebuffer == lastTarget && target.rowsTopDown == flipped
+                           && w == lastWidth && h == lastHeight
+                           && std::memcmp(&callerKey, &lastCallerKey, sizeof callerKey) == 0
+                           && std::memcmp(&glKey, &lastGLKey, sizeof glKey) == 0;
+    seenState = true;
+    lastTarget = target.framebuffer;
+    flipped = target.rowsTopDown;
+    lastWidth = w;
+    lastHeight = h;
+    lastCallerKey = callerKey;
+    lastGLKey = glKey;
+    if (!sameState) {
+        valid = false;
+        drawDirect(strips);
+        return;
+    }
+    bool full = !valid;
+    if (!fbo || w != layerWidth || h != layerHeight) {
         release();
-        lastTarget = target.framebuffer;
         if (!allocate(w, h)) {
             unusable = true;
             drawDirect(strips);
@@ -210,7 +227,6 @@ void TraceLayer::paint(const TraceStrip (&strips)[kTraces], const CallerKey &cal
         }
         full = true;
     }
-    flipped = target.rowsTopDown;
     // Incremental drawing keeps the order of a full frame (X, Y, Z, each from its first point)
     // only under the usual less-than depth test, with the stencil to tell the traces apart.
     const bool depthLess = glKey[kDepthTestAt] != 0 && GLenum(glKey[kDepthFuncAt]) == GL_LESS;
@@ -260,8 +276,6 @@ void TraceLayer::paint(const TraceStrip (&strips)[kTraces], const CallerKey &cal
         }
     }
     remember(strips);
-    lastCallerKey = callerKey;
-    lastGLKey = glKey;
     valid = true;
 }
 

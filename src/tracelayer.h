@@ -89,8 +89,10 @@ private:
     bool hasStencil = false;
     bool unusable = false;      // the GL refused the layer: draw directly until released
     bool checkedBlit = false;   // the first copy of a new layer is checked for errors
-    bool valid = false;         // the layer holds the frame for the keys below
+    bool valid = false;         // the layer holds the traces of the state below
+    bool seenState = false;     // the state below is that of the previous frame
     GLuint lastTarget = 0;
+    int lastWidth = 0, lastHeight = 0;
     bool flipped = false;       // drawn upside down, for a target with its rows top down
     CallerKey lastCallerKey{};
     GLKey lastGLKey{};

@@ -385,6 +385,7 @@ private slots:
         view->drawEllipsoid = true;
         view->drawLines = traces;
         frame(view.data());
+        view->updateGL(); // frames that change the state draw straight; a still one fills the layer
         const int lists = countLists(view.data());
         const int textures = countTextures(view.data());
         QCOMPARE(lists, 3);

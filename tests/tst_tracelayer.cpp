@@ -145,7 +145,9 @@ private:
     void verifyIncremental()
     {
         kvelta::TraceLayer &layer = view->traceLayer();
-        view->updateGL(); // the first frame after a change draws in full
+        // The frame of a change is drawn straight to the screen, the one after it fills the layer.
+        view->updateGL();
+        view->updateGL();
         const int full = layer.fullRedraws();
         const long long segments = layer.segmentsDrawn();
         QVERIFY(run(view.data(), 20));
@@ -212,6 +214,8 @@ private slots:
         } else if (change == "resize") {
             view->resize(300, 380);
             QTRY_COMPARE(view->size(), QSize(300, 380));
+            // The frame that sees the new size draws straight to the screen, the next remakes the layer.
+            view->updateGL();
             view->updateGL();
             QCOMPARE(view->traceLayer().width(), 300);
             QCOMPARE(view->traceLayer().height(), 380);
@@ -301,6 +305,7 @@ private slots:
             return c;
         };
         view->updateGL();
+        view->updateGL();
         QVERIFY(view->traceLayer().holdsGLObjects());
         Count c = count();
         QCOMPARE(c.framebuffers, 1);
@@ -310,6 +315,7 @@ private slots:
             const int side = 300 + 20 * i;
             view->resize(side, 280);
             QTRY_COMPARE(view->size(), QSize(side, 280));
+            view->updateGL();
             view->updateGL();
             QCOMPARE(view->traceLayer().width(), side);
             QCOMPARE(view->traceLayer().height(), 280);
@@ -321,6 +327,7 @@ private slots:
             QVERIFY2(c.framebuffers >= 1 && c.framebuffers <= 1 + i, qPrintable(QString::number(c.framebuffers)));
             view->renderPixmap(128, 128, false);
             QCOMPARE(count().renderbuffers, 0); // the export draws in full, without a layer
+            view->updateGL();
             view->updateGL();
             c = count();
             QCOMPARE(c.renderbuffers, 2);
