@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
-#include <QGLWidget>
+#include <QOpenGLWidget>
 #include <QTimer>
 
 #include <chrono>
@@ -24,7 +24,7 @@ long long readStatusKb(const char *field)
 class FirstFrameProbe : public QObject
 {
 public:
-    FirstFrameProbe(QGLWidget *view, long long launchNs) : QObject(view), view(view), launchNs(launchNs) {}
+    FirstFrameProbe(QOpenGLWidget *view, long long launchNs) : QObject(view), view(view), launchNs(launchNs) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -45,14 +45,14 @@ protected:
     }
 
 private:
-    QGLWidget *view;
+    QOpenGLWidget *view;
     long long launchNs;
     bool done = false;
 };
 
 } // namespace
 
-void watchFirstFrame(QGLWidget *view, long long launchNs)
+void watchFirstFrame(QOpenGLWidget *view, long long launchNs)
 {
     view->installEventFilter(new FirstFrameProbe(view, launchNs));
 }

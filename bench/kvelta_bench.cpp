@@ -15,6 +15,7 @@
 #include <QMetaObject>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QOpenGLWidget>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -37,10 +38,18 @@
 #include <unistd.h>
 
 #include "glwidget.h"
+#include "minimal_view.h"
 #include "objreader.h"
 #include "traceexport.h"
 
-QGLWidget *createMinimalSphereView();
+QOpenGLWidget *createMinimalSphereView();
+
+// Either view, repainted at once.
+void repaintNow(QOpenGLWidget *view)
+{
+    if (auto *real = qobject_cast<GLWidget *>(view)) real->updateGL();
+    else if (auto *minimal = dynamic_cast<MinimalSphereView *>(view)) minimal->updateGL();
+}
 
 namespace {
 
@@ -114,7 +123,7 @@ void processEventsFor(int ms)
 }
 
 // Shows a view and waits until it is on screen and has painted at least once.
-void showAndWait(QGLWidget *view, int x, int y)
+void showAndWait(QOpenGLWidget *view, int x, int y)
 {
     view->move(x, y);
     view->resize(700, 600);
@@ -128,22 +137,22 @@ void showAndWait(QGLWidget *view, int x, int y)
     processEventsFor(100);
 }
 
-void finishGL(QGLWidget *view)
+void finishGL(QOpenGLWidget *view)
 {
     view->makeCurrent();
     glFinish();
 }
 
 // One synchronous repaint, until the GL has finished it.
-double paintNs(QGLWidget *view)
+double paintNs(QOpenGLWidget *view)
 {
     const long long t0 = nowNs();
-    view->updateGL();
+    repaintNow(view);
     finishGL(view);
     return double(nowNs() - t0);
 }
 
-double medianPaintNs(QGLWidget *view, int frames)
+double medianPaintNs(QOpenGLWidget *view, int frames)
 {
     std::vector<double> v;
     for (int i = 0; i < frames; ++i) v.push_back(paintNs(view));
@@ -412,7 +421,7 @@ void setTraceLength(GLWidget *view, int points)
 }
 
 // Frames of the view and of the minimal view, measured in alternating batches.
-void pairedPaint(GLWidget *view, QGLWidget *minimal, int batches, int perBatch, double &viewNs,
+void pairedPaint(GLWidget *view, QOpenGLWidget *minimal, int batches, int perBatch, double &viewNs,
                  double &minimalNs)
 {
     std::vector<double> a, b;
@@ -431,7 +440,7 @@ void pairedPaint(GLWidget *view, QGLWidget *minimal, int batches, int perBatch, 
 
 // Frames of two views in alternating batches, each frame after its view's step.
 template <typename StepA, typename StepB>
-void pairedFrames(QGLWidget *va, StepA stepA, QGLWidget *vb, StepB stepB, int batches, int perBatch,
+void pairedFrames(QOpenGLWidget *va, StepA stepA, QOpenGLWidget *vb, StepB stepB, int batches, int perBatch,
                   double &aNs, double &bNs)
 {
     std::vector<double> a, b;
@@ -560,14 +569,14 @@ void benchTraceDrawing(GLWidget *view)
            num(c / 1e6, 1) + " ms (prototype: float client arrays)", ratioText(a, c), "report", "report");
 }
 
-void benchFrame(GLWidget *view, QGLWidget *minimal)
+void benchFrame(GLWidget *view, QOpenGLWidget *minimal)
 {
     progress("frame");
     loadBody(view);
     double sceneNs, minimalNs;
     pairedPaint(view, minimal, 10, 20, sceneNs, minimalNs);
     addRow("2a", "frame: default scene (cylinder, arrows, ellipsoid)", num(sceneNs / 1e6, 2) + " ms",
-           num(minimalNs / 1e6, 2) + " ms (QGLWidget, one GLU sphere)", ratioText(sceneNs, minimalNs),
+           num(minimalNs / 1e6, 2) + " ms (QOpenGLWidget, one GLU sphere)", ratioText(sceneNs, minimalNs),
            "≤ 1.5×", verdict(sceneNs <= 1.5 * minimalNs));
 
     // The reference for the trace frames: a second view of the same size and scene whose traces
@@ -1079,10 +1088,10 @@ void benchStartup(const QString &tmp)
     const double tReal = median(ns[0]), tMin = median(ns[1]);
     const double rReal = median(kb[0]), rMin = median(kb[1]);
     addRow("5a", "start-up: process start to first painted frame", num(tReal / 1e6, 0) + " ms",
-           num(tMin / 1e6, 0) + " ms (minimal QGLWidget program)", ratioText(tReal, tMin), "< 1000 ms",
+           num(tMin / 1e6, 0) + " ms (minimal QOpenGLWidget program)", ratioText(tReal, tMin), "< 1000 ms",
            verdict(!ns[0].empty() && tReal < 1e9));
     addRow("5b", "resident memory after the first frame", num(rReal / 1024, 1) + " MB",
-           num(rMin / 1024, 1) + " MB (minimal QGLWidget program)", ratioText(rReal, rMin), "≤ 1.3×",
+           num(rMin / 1024, 1) + " MB (minimal QOpenGLWidget program)", ratioText(rReal, rMin), "≤ 1.3×",
            verdict(!kb[0].empty() && rReal <= 1.3 * rMin));
 }
 
@@ -1127,7 +1136,7 @@ int main(int argc, char *argv[])
     GLWidget *view = new GLWidget("cylinder.obj", QString());
     loadBody(view);
     showAndWait(view, 0, 0);
-    QGLWidget *minimal = createMinimalSphereView();
+    QOpenGLWidget *minimal = createMinimalSphereView();
     showAndWait(minimal, 0, 0);
 
     if (groups.contains("1")) benchIntegrator(view);

@@ -1,49 +1,73 @@
-// The smallest useful GL view: clear, then one lit GLU sphere. It is the yardstick for the
-// cost of a frame and, built into its own program, for start-up time and memory.
-#include <QGLWidget>
+#include "minimal_view.h"
 
-#include <GL/glu.h>
+#include <QSurfaceFormat>
 
-namespace {
-
-class MinimalSphereView : public QGLWidget
+MinimalSphereView::MinimalSphereView() : QOpenGLWidget(nullptr, Qt::WindowFlags())
 {
-public:
-    MinimalSphereView() : QGLWidget(nullptr, nullptr, Qt::WindowFlags()) {}
-    ~MinimalSphereView() override
-    {
-        makeCurrent();
-        if (quadric) gluDeleteQuadric(quadric);
+    // The same context as the real view asks for, so only the drawing differs.
+    QSurfaceFormat f = QSurfaceFormat::defaultFormat();
+    f.setRenderableType(QSurfaceFormat::OpenGL);
+    f.setProfile(QSurfaceFormat::CompatibilityProfile);
+    if (f.depthBufferSize() < 24) f.setDepthBufferSize(24);
+    setFormat(f);
+}
+
+MinimalSphereView::~MinimalSphereView()
+{
+    if (!quadric) return;
+    makeCurrent();
+    gluDeleteQuadric(quadric);
+    doneCurrent();
+}
+
+void MinimalSphereView::initializeGL()
+{
+    static const GLfloat lightPos[4] = {20.0f, 20.0f, 10.0f, 1.0f};
+    glEnable(GL_COLOR_MATERIAL);
+    glLightfv(GL_LIGHT0, GL_POSITION, lightPos);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_DEPTH_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    quadric = gluNewQuadric();
+    gluQuadricNormals(quadric, GLU_SMOOTH);
+}
+
+void MinimalSphereView::resizeGL(int w, int h)
+{
+    glViewport(0, 0, w, h);
+}
+
+void MinimalSphereView::paintGL()
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glColor3f(0.3f, 0.3f, 0.3f);
+    gluSphere(quadric, 0.5, 32, 32);
+}
+
+void MinimalSphereView::updateGL()
+{
+    if (!isValid()) {
+        update();
+        return;
     }
+    makeCurrent();
+    paintGL();
+    glFlush();
+    framePainted = isVisible();
+    update();
+}
 
-protected:
-    void initializeGL() override
-    {
-        static const GLfloat lightPos[4] = {20.0f, 20.0f, 10.0f, 1.0f};
-        glEnable(GL_COLOR_MATERIAL);
-        glLightfv(GL_LIGHT0, GL_POSITION, lightPos);
-        glEnable(GL_LIGHTING);
-        glEnable(GL_LIGHT0);
-        glEnable(GL_DEPTH_TEST);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        quadric = gluNewQuadric();
-        gluQuadricNormals(quadric, GLU_SMOOTH);
+void MinimalSphereView::paintEvent(QPaintEvent *event)
+{
+    if (framePainted) {
+        framePainted = false;
+        return;
     }
-    void resizeGL(int w, int h) override { glViewport(0, 0, w, h); }
-    void paintGL() override
-    {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glColor3f(0.3f, 0.3f, 0.3f);
-        gluSphere(quadric, 0.5, 32, 32);
-    }
+    QOpenGLWidget::paintEvent(event);
+}
 
-private:
-    GLUquadric *quadric = nullptr;
-};
-
-} // namespace
-
-QGLWidget *createMinimalSphereView()
+QOpenGLWidget *createMinimalSphereView()
 {
     return new MinimalSphereView;
 }

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Builds the benchmarks if needed and runs them under Xvfb; prints one table on stdout
 # (progress goes to stderr). Takes a few minutes.
-#   BUILD_DIR  build folder (default: <repo>/build-bench)
+#   QT_MAJOR   6 or 5: the Qt to build against (default: 6 when installed, else 5)
+#   BUILD_DIR  build folder (default: <repo>/build-bench, or build-bench-qt5 with QT_MAJOR=5)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
-BUILD_DIR=${BUILD_DIR:-$root/build-bench}
+QT_MAJOR=${QT_MAJOR:-}
+BUILD_DIR=${BUILD_DIR:-$root/build-bench${QT_MAJOR:+-qt$QT_MAJOR}}
+[[ "$QT_MAJOR" != 6 ]] || BUILD_DIR=${BUILD_DIR%-qt6}
 
 if [[ ! -f "$BUILD_DIR/CMakeCache.txt" ]]; then
-  cmake -S "$root" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  cmake -S "$root" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVELTA_QT_MAJOR="$QT_MAJOR" \
     -DKVELTA_BUILD_BENCH=ON -DKVELTA_BUILD_TESTS=OFF -DKVELTA_BUILD_TOOLS=OFF >&2
 fi
 cmake --build "$BUILD_DIR" -j2 --target kvelta_bench >&2

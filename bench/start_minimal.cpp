@@ -1,16 +1,16 @@
 // The smallest Qt program with a GL view: one window, one lit sphere. Reports its first frame.
 #include <QApplication>
-#include <QGLWidget>
+#include <QOpenGLWidget>
 
-QGLWidget *createMinimalSphereView();
-void watchFirstFrame(QGLWidget *view, long long launchNs);
+QOpenGLWidget *createMinimalSphereView();
+void watchFirstFrame(QOpenGLWidget *view, long long launchNs);
 long long launchMomentFromArgs(int argc, char **argv);
 
 int main(int argc, char *argv[])
 {
     const long long launched = launchMomentFromArgs(argc, argv);
     QApplication app(argc, argv);
-    QGLWidget *view = createMinimalSphereView();
+    QOpenGLWidget *view = createMinimalSphereView();
     view->resize(700, 600);
     watchFirstFrame(view, launched);
     view->show();

@@ -2,17 +2,19 @@
 // first painted frame of the 3D view.
 #include <QApplication>
 #include <QLocale>
+#include <QSurfaceFormat>
 #include <QTranslator>
 
 #include "glwidget.h"
 #include "mainwindow.h"
 
-void watchFirstFrame(QGLWidget *view, long long launchNs);
+void watchFirstFrame(QOpenGLWidget *view, long long launchNs);
 long long launchMomentFromArgs(int argc, char **argv);
 
 int main(int argc, char *argv[])
 {
     const long long launched = launchMomentFromArgs(argc, argv);
+    QSurfaceFormat::setDefaultFormat(GLWidget::requiredFormat());
     QApplication app(argc, argv);
     const QString locale = QLocale::system().name();
     QTranslator translator;
@@ -23,6 +25,7 @@ int main(int argc, char *argv[])
     }
     app.installTranslator(&translator);
     app.installTranslator(&qtTranslator);
+    if (!GLWidget::legacyGLProblem().isEmpty()) return 1;
 
     MainWindow w;
     watchFirstFrame(w.glWidget, launched);

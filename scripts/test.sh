@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds kvelta with its tests and runs the whole suite under Xvfb;
-# then the suite again with the address and undefined-behaviour sanitizers, and the fuzzers.
+# Installs what is missing, builds kvelta with its tests and runs the whole suite under Xvfb,
+# once built with Qt 6 and once with Qt 5.15; then the suite again (Qt 5) with the address and
+# undefined-behaviour sanitizers, and the fuzzers.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup-debian.sh"
 
 build=${KVELTA_BUILD_DIR:-$root/build}
-KVELTA_BUILD_DIR=$build "$root/scripts/build.sh" -DKVELTA_BUILD_TESTS=ON
+build_qt5=${KVELTA_QT5_BUILD_DIR:-$root/build-qt5}
+KVELTA_BUILD_DIR=$build "$root/scripts/build.sh" -DKVELTA_BUILD_TESTS=ON -DKVELTA_QT_MAJOR=6
+KVELTA_BUILD_DIR=$build_qt5 "$root/scripts/build.sh" -DKVELTA_BUILD_TESTS=ON -DKVELTA_QT_MAJOR=5 \
+  -DKVELTA_BUILD_BENCH=OFF -DKVELTA_BUILD_TOOLS=OFF
 
 # GL tests need a real X display with 24-bit colour; the theme is pinned so that
 # dialog texts do not depend on the desktop. The tests run one at a time: they share one
@@ -29,19 +33,22 @@ count_ctest() {
 check() { if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi; }
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir "$build" --output-on-failure | tee "$out" || status=1
-count_ctest "$out"
+for dir in "$build" "$build_qt5"; do
+  echo "== suite built with $(sed -n 's/^QT_DIR:PATH=.*cmake\/\(Qt[0-9]\).*/\1/p' "$dir/CMakeCache.txt") in $dir"
+  xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir "$dir" --output-on-failure | tee "$out" || status=1
+  count_ctest "$out"
+done
 if [ -x "$root/scripts/check-windows-resources.sh" ]; then
   check "$root/scripts/check-windows-resources.sh"
 fi
 
 # The same suite once more, built with AddressSanitizer and UndefinedBehaviorSanitizer in a
-# folder of its own. Any report fails the run: the sanitizers end the test program, and the
+# folder of its own, against Qt 5 (scripts/lsan.supp knows its libraries' leftovers). Any report fails the run: the sanitizers end the test program, and the
 # log is searched as well for reports from programs the tests start.
 asan=${KVELTA_ASAN_BUILD_DIR:-$root/build-asan}
 log=$(mktemp)
-if ! KVELTA_BUILD_DIR=$asan "$root/scripts/build.sh" -DKVELTA_BUILD_TESTS=ON -DKVELTA_SANITIZE=ON \
+if ! KVELTA_BUILD_DIR=$asan "$root/scripts/build.sh" -DKVELTA_BUILD_TESTS=ON -DKVELTA_SANITIZE=ON -DKVELTA_QT_MAJOR=5 \
      -DKVELTA_BUILD_BENCH=OFF -DKVELTA_BUILD_TOOLS=OFF >"$log" 2>&1; then
   cat "$log"
   rm -f "$log"

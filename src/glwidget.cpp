@@ -5,12 +5,17 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QSaveFile>
+#include <QScopedPointer>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -51,11 +56,101 @@ void emitTriangles(const kvelta::ObjMesh &mesh)
     glEnd();
 }
 
+// The sphere's texture as it always was: rows as stored (the first row at t = 0), RGB inside,
+// linear filtering, no mipmaps. Pictures larger than the GL takes are scaled down to fit.
+GLuint makeTexture(QImage image)
+{
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (maxSize > 0 && (image.width() > maxSize || image.height() > maxSize))
+        image = image.scaled(qMin(image.width(), int(maxSize)), qMin(image.height(), int(maxSize)),
+                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    image = image.convertToFormat(QImage::Format_RGBA8888); // four bytes a pixel: rows stay aligned
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, image.width(), image.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.constBits());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return id;
+}
+
+// The bound framebuffer's w × h pixels, top row first. Read row by row straight into the
+// image's lines (BGRA bytes are ARGB32 in memory), so a large export needs no second copy.
+// A null image when the memory for it cannot be had.
+QImage readFramebuffer(int w, int h, QImage::Format format)
+{
+    QImage image(w, h, format);
+    if (image.isNull()) return image;
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    for (int y = 0; y < h; ++y)
+        glReadPixels(0, h - 1 - y, w, 1, GL_BGRA, GL_UNSIGNED_BYTE, image.scanLine(y));
+    return image;
+}
+
+// Whether a context of this kind has the fixed-function pipeline, display lists and the rest
+// of the legacy GL: everything before 3.1, and later versions with the compatibility profile.
+bool offersLegacyGL(const QSurfaceFormat &f, bool isES, bool arbCompatibility)
+{
+    if (isES) return false;
+    const int v = f.majorVersion() * 10 + f.minorVersion();
+    if (v < 31 || arbCompatibility) return true;
+    return v >= 32 && f.profile() == QSurfaceFormat::CompatibilityProfile;
+}
+
+// The pointer in widget coordinates, in the spelling of either Qt.
+QPoint eventPos(const QMouseEvent *event)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return event->position().toPoint();
+#else
+    return event->pos();
+#endif
+}
+
 } // namespace
 
-GLWidget::GLWidget(const char *objectFile, QString textureFile)
-    : QGLWidget(nullptr, nullptr, Qt::WindowFlags())
+QSurfaceFormat GLWidget::requiredFormat()
 {
+    QSurfaceFormat f = QSurfaceFormat::defaultFormat();
+    f.setRenderableType(QSurfaceFormat::OpenGL);
+    f.setProfile(QSurfaceFormat::CompatibilityProfile);
+    if (f.depthBufferSize() < 24) f.setDepthBufferSize(24);
+    return f;
+}
+
+QString GLWidget::legacyGLProblem(const QSurfaceFormat &format)
+{
+    QOffscreenSurface surface;
+    surface.setFormat(format);
+    surface.create();
+    QOpenGLContext ctx;
+    ctx.setFormat(format);
+    bool ok = ctx.create() && ctx.makeCurrent(&surface);
+    QString got = QStringLiteral("none");
+    if (ok) {
+        const QSurfaceFormat f = ctx.format();
+        ok = offersLegacyGL(f, ctx.isOpenGLES(), ctx.hasExtension("GL_ARB_compatibility"));
+        got = QStringLiteral("%1%2.%3%4")
+                  .arg(ctx.isOpenGLES() ? QStringLiteral("ES ") : QString())
+                  .arg(f.majorVersion())
+                  .arg(f.minorVersion())
+                  .arg(f.profile() == QSurfaceFormat::CoreProfile ? QStringLiteral(" core") : QString());
+        ctx.doneCurrent();
+    }
+    if (ok) return QString();
+    return tr("The graphics driver offers no OpenGL with the legacy functions (compatibility profile) "
+              "that the 3D view draws with; it got OpenGL %1. The view will stay empty.")
+        .arg(got);
+}
+
+GLWidget::GLWidget(const char *objectFile, QString textureFile)
+    : QOpenGLWidget(nullptr, Qt::WindowFlags())
+{
+    setFormat(requiredFormat());
     backgroundColor = QColor(Qt::black);
     lastMouseX = lastMouseY = 0;
     zoom = kResetZoom;
@@ -93,9 +188,13 @@ GLWidget::GLWidget(const char *objectFile, QString textureFile)
 
 GLWidget::~GLWidget()
 {
+    // The base class destroys the context after this body has run: nothing of this class may
+    // answer that any more.
+    if (QOpenGLContext *own = context()) disconnect(own, nullptr, this, nullptr);
     if (glObjectsMade && isValid()) {
         makeCurrent();
         releaseGLObjects();
+        doneCurrent();
     }
     delete[] xLines;
     delete[] yLines;
@@ -163,13 +262,110 @@ void GLWidget::rotate()
     updateGL();
 }
 
+void GLWidget::updateGL()
+{
+    if (!updatesEnabled()) return;
+    if (!isValid()) {
+        update(); // no context yet: the first paint comes when the view is shown
+        return;
+    }
+    makeCurrent(); // binds the widget's framebuffer
+    paintGL();
+    glFlush(); // the window's compositor reads the frame from another context
+    // Shown at the next composition of the window; the paint event that brings it only shows
+    // what is there. A hidden view paints afresh when it is shown again.
+    framePainted = isVisible();
+    update();
+}
+
+void GLWidget::paintEvent(QPaintEvent *event)
+{
+    if (framePainted) {
+        framePainted = false;
+        return;
+    }
+    QOpenGLWidget::paintEvent(event);
+}
+
+QImage GLWidget::grabFrameBuffer(bool withAlpha)
+{
+    if (!isValid()) return QImage();
+    makeCurrent();
+    const qreal dpr = devicePixelRatioF();
+    return readFramebuffer(qRound(width() * dpr), qRound(height() * dpr),
+                           withAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+}
+
+QImage GLWidget::renderImage(int w, int h)
+{
+    if (w <= 0) w = width();
+    if (h <= 0) h = height();
+    if (w <= 0 || h <= 0) return QImage();
+
+    // A view that was never shown has no context: one of its own for this rendering, set up as
+    // the view's would be and dropped afterwards with what was made in it.
+    QScopedPointer<QOffscreenSurface> surface;
+    QScopedPointer<QOpenGLContext> ownContext;
+    if (!isValid()) {
+        surface.reset(new QOffscreenSurface);
+        surface->setFormat(format());
+        surface->create();
+        ownContext.reset(new QOpenGLContext);
+        ownContext->setFormat(format());
+        if (!ownContext->create() || !ownContext->makeCurrent(surface.data())) return QImage();
+        initializeGL();
+    } else {
+        makeCurrent();
+    }
+
+    QImage image;
+    GLint maxBuffer = 0, maxViewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxBuffer);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);
+    const int side = qMax(w, h); // the viewport resizeGL sets for this size
+    if (w <= maxBuffer && h <= maxBuffer && side <= maxViewport[0] && side <= maxViewport[1]) {
+        QOpenGLFramebufferObject fbo(w, h, QOpenGLFramebufferObject::Depth);
+        if (fbo.isValid() && fbo.bind()) {
+            int saved[4];
+            std::copy(viewport, viewport + 4, saved);
+            resizeGL(w, h);
+            paintGL();
+            image = readFramebuffer(w, h, QImage::Format_ARGB32);
+            std::copy(saved, saved + 4, viewport);
+            fbo.release();
+        }
+    }
+
+    if (ownContext) {
+        releaseGLObjects();
+        ownContext->doneCurrent();
+    } else {
+        makeCurrent(); // the widget's own framebuffer again
+        applyViewport();
+    }
+    return image;
+}
+
+QPixmap GLWidget::renderPixmap(int w, int h, bool)
+{
+    const QImage image = renderImage(w, h);
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+}
+
+void GLWidget::releaseBeforeContextGoes()
+{
+    makeCurrent();
+    releaseGLObjects();
+    doneCurrent();
+}
+
 void GLWidget::releaseGLObjects()
 {
     if (!glObjectsMade) return;
     glDeleteLists(objectList, 1);
     glDeleteLists(arrowList, 1);
     glDeleteLists(ellipsoidList, 1);
-    if (textureId) deleteTexture(textureId);
+    if (textureId) glDeleteTextures(1, &textureId);
     textureId = 0;
     layer.release();
     glObjectsMade = false;
@@ -179,9 +375,15 @@ void GLWidget::initializeGL()
 {
     if (inGLSetup) return;
     inGLSetup = true;
-    // Qt 5 runs this again in the same context for an off-screen rendering and once more at the
-    // next paint: drop what the previous run made so repeated image exports leak nothing.
+    // Runs again when the toolkit replaces the widget's context (the view moved to another
+    // window) and for an export without a context of the view's own: drop what the previous
+    // run made so that nothing leaks.
     releaseGLObjects();
+    // The toolkit destroys the context without asking when the view changes windows: the lists
+    // and the texture go first, with that context current.
+    if (QOpenGLContext *own = context())
+        connect(own, &QOpenGLContext::aboutToBeDestroyed, this, &GLWidget::releaseBeforeContextGoes,
+                Qt::UniqueConnection);
 
     static const GLfloat lightPos[4] = {20.0f, 20.0f, 10.0f, 1.0f};
     static const GLfloat ambient[4] = {0.4f, 0.4f, 0.4f, 1.0f};
@@ -216,12 +418,23 @@ void GLWidget::initializeGL()
 void GLWidget::resizeGL(int w, int h)
 {
     const int side = qMax(w, h);
-    glViewport((w - side) / 2, (h - side) / 2, side, side);
+    viewport[0] = (w - side) / 2;
+    viewport[1] = (h - side) / 2;
+    viewport[2] = viewport[3] = side;
+    applyViewport();
+}
+
+void GLWidget::applyViewport()
+{
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
 void GLWidget::paintGL()
 {
     if (inGLSetup) return;
+    // The toolkit sets a viewport of the whole widget before every paint; the view's own square
+    // one from resizeGL is put back.
+    applyViewport();
     if (localAngle != 0) {
         glLoadIdentity();
         glRotated(localAngle, localAxis[0], localAxis[1], localAxis[2]);
@@ -291,16 +504,16 @@ void GLWidget::drawTraces()
     key[i++] = drawX;
     key[i++] = drawY;
     key[i++] = drawZ;
-    // On screen the view draws into the window's own framebuffer 0; an off-screen rendering (the
-    // image export) binds its own, and there the traces are drawn in full, the layer left alone.
+    // On screen the view draws into the widget's own framebuffer object; an off-screen rendering
+    // (the image export) binds another, and there the traces are drawn in full, the layer left alone.
     GLint bound = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
     kvelta::TraceTarget target;
     target.framebuffer = GLuint(bound);
-    target.width = int(width() * devicePixelRatioF());
-    target.height = int(height() * devicePixelRatioF());
-    target.rowsTopDown = true; // a window's framebuffer
-    layer.paint(strips, key, target, target.framebuffer == 0);
+    target.width = qRound(width() * devicePixelRatioF());
+    target.height = qRound(height() * devicePixelRatioF());
+    target.rowsTopDown = false; // a framebuffer object, like the layer
+    layer.paint(strips, key, target, target.framebuffer == defaultFramebufferObject());
 }
 
 void GLWidget::recordTrace(double *buffer, int &end, int column, kvelta::TraceStrip &strip)
@@ -376,10 +589,12 @@ GLuint GLWidget::makeShape(const char *fileName, const float *color)
     mesh.withNormals = false; // computed per triangle while the list is recorded
     vertexCount = 0;
     faceCount = 0;
-    // Qt 5 builds the lists again for every image export and once more at the next paint:
-    // a missing mesh is reported once per view, not at each of those rebuilds.
+    // The lists are built again for a new context of the view and for an export made before
+    // the view has one: a missing mesh is reported once per view, not at each of those rebuilds.
     if (!kvelta::readObjFile(fileName, mesh) && !reportedMissing.contains(QByteArray(fileName))) {
         reportedMissing.insert(QByteArray(fileName));
+        QOpenGLContext *const building = QOpenGLContext::currentContext();
+        QSurface *const buildingSurface = building ? building->surface() : nullptr;
         const QSize sizeBefore = size();
         warn(tr("Can't open ") + QString::fromUtf8(fileName));
         // The box's event loop can deliver the window system's first configure of a view that
@@ -389,7 +604,10 @@ GLuint GLWidget::makeShape(const char *fileName, const float *color)
             else updateGeometry();
         }
         // Another view may have painted while the box was open and left its context current.
-        if (QGLContext::currentContext() != context()) makeCurrent();
+        if (building && QOpenGLContext::currentContext() != building) {
+            building->makeCurrent(buildingSurface);
+            if (building == context()) makeCurrent(); // the widget's framebuffer bound again
+        }
     }
     vertexCount = mesh.vertexLines;
     faceCount = mesh.faceLines;
@@ -420,10 +638,9 @@ GLuint GLWidget::makeSphere(float radius, QString imageFile, int slices, int sta
     // and the texture object outlives the recording.
     QImage image;
     if (!imageFile.isEmpty()) image.load(imageFile);
-    if (textureId) deleteTexture(textureId);
+    if (textureId) glDeleteTextures(1, &textureId);
     textureId = 0;
-    if (!image.isNull())
-        textureId = bindTexture(image, GL_TEXTURE_2D, GL_RGB, QGLContext::LinearFilteringBindOption);
+    if (!image.isNull()) textureId = makeTexture(image);
 
     const GLuint list = glGenLists(1);
     glNewList(list, GL_COMPILE);
@@ -571,13 +788,14 @@ void GLWidget::keyPressEvent(QKeyEvent *event)
 void GLWidget::mousePressEvent(QMouseEvent *event)
 {
     setFocus(Qt::OtherFocusReason);
-    lastMouseX = event->x();
-    lastMouseY = event->y();
+    const QPoint p = eventPos(event);
+    lastMouseX = p.x();
+    lastMouseY = p.y();
 }
 
 void GLWidget::mouseMoveEvent(QMouseEvent *event)
 {
-    const int x = event->x(), y = event->y();
+    const int x = eventPos(event).x(), y = eventPos(event).y();
     viewAngleX = double(lastMouseY - y) * 360.0 / double(height());
     viewAngleY = double(lastMouseX - x) * 360.0 / double(width());
     lastMouseX = x;

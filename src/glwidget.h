@@ -4,15 +4,18 @@
 
 #include <QByteArray>
 #include <QColor>
-#include <QGLWidget>
+#include <QImage>
+#include <QOpenGLWidget>
+#include <QPixmap>
 #include <QSet>
 #include <QString>
+#include <QSurfaceFormat>
 
 #include "tracelayer.h"
 
 class QTimer;
 
-class GLWidget : public QGLWidget
+class GLWidget : public QOpenGLWidget
 {
     Q_OBJECT
 
@@ -59,6 +62,26 @@ public:
     void animate();
     void pause();
 
+    // Paints the frame now, into the widget's framebuffer, and has it shown: when this returns,
+    // paintGL has run (and a tick's trace points are recorded). Without a context yet (the view
+    // was never shown) it only schedules a paint.
+    void updateGL();
+    // The frame the view painted last, as it lies in its framebuffer; nothing is painted anew.
+    QImage grabFrameBuffer(bool withAlpha = false);
+    // The scene painted off screen at w × h pixels (0: the view's size), framed as the view
+    // frames a window of that size; a null image when the driver cannot make a framebuffer
+    // that large. Like every paint, it records one point of each trace being drawn.
+    QImage renderImage(int w, int h);
+    QPixmap renderPixmap(int w = 0, int h = 0, bool useContext = false);
+
+    // The format every view asks for: a compatibility profile, since the drawing uses the
+    // fixed-function pipeline, display lists and GLU. main() makes it the default before the
+    // application object exists; the view asks for it itself as well.
+    static QSurfaceFormat requiredFormat();
+    // Empty when a context of this format offers the legacy functions the view needs; otherwise
+    // a sentence for the user saying what is missing. Needs the application object.
+    static QString legacyGLProblem(const QSurfaceFormat &format = requiredFormat());
+
     void initializeGL() override;
     void paintGL() override;
     void resizeGL(int w, int h) override;
@@ -96,8 +119,13 @@ protected:
 private slots:
     void rotate();
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void releaseGLObjects();
+    void releaseBeforeContextGoes();
+    void applyViewport();
     void applyLineWidth();
     void applyBackgroundColor();
     void recordTrace(double *buffer, int &end, int column, kvelta::TraceStrip &strip);
@@ -109,4 +137,6 @@ private:
     bool inGLSetup = false;     // GL state is being built (a warning may be open)
     QSet<QByteArray> reportedMissing; // mesh files already reported as unreadable
     kvelta::TraceLayer layer;   // the traces drawn so far; released with the lists
+    int viewport[4] = {0, 0, 0, 0};  // set by resizeGL, applied by every paint
+    bool framePainted = false;        // updateGL painted the framebuffer; the next paint event only shows it
 };

@@ -402,8 +402,8 @@ void MainWindow::on_actionExport_as_image_triggered()
     const int w = dialogs->getInt(this, tr("Export options"), tr("Width in pixels:"), glWidget->width(), 1,
                                   20000, 10, &ok);
     if (!ok) return;
-    const QPixmap pixmap = glWidget->renderPixmap(w, w, false);
-    if (pixmap.isNull() || pixmap.width() != w || pixmap.height() != w) {
+    const QImage image = glWidget->renderImage(w, w);
+    if (image.isNull() || image.width() != w || image.height() != w) {
         warn(tr("Can't render an image of %1 × %1 pixels: not enough memory or beyond the graphics driver's limits.")
                  .arg(w));
         return;
@@ -411,7 +411,7 @@ void MainWindow::on_actionExport_as_image_triggered()
     QString path = dialogs->saveFileName(this, tr("Export as image"), homePath, tr("Images *.png (*.png)"));
     if (path.isEmpty()) return;
     path = withExtension(path, QStringLiteral("png"));
-    if (!pixmap.save(path, "PNG")) warn(tr("Can't write to ") + path);
+    if (!image.save(path, "PNG")) warn(tr("Can't write to ") + path);
 }
 
 void MainWindow::on_actionExport_lines_as_OBJ_triggered()

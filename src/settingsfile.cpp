@@ -1,5 +1,6 @@
 #include "settingsfile.h"
 
+#include <QIODevice>
 #include <QStringList>
 #include <QTextStream>
 

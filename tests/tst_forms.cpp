@@ -82,7 +82,12 @@ QVariant probe(QObject *o, const QByteArray &what)
         return policyText(w->sizePolicy());
     if (what == "@bold") {
         const QFont f = w->font();
-        if (!(f.resolve() & QFont::WeightResolved))
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        const uint resolved = f.resolveMask();
+#else
+        const uint resolved = f.resolve();
+#endif
+        if (!(resolved & QFont::WeightResolved))
             return QString("unset");
         return QString(f.bold() ? "bold" : "normal");
     }

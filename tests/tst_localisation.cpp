@@ -54,7 +54,19 @@ private slots:
         p.setWorkingDirectory(QStringLiteral(KVELTA_DATA_DIR));
         p.start(exe, QStringList());
         QVERIFY(p.waitForStarted());
-        QTest::qWait(1500);
+        // Its window on the screen, however long a busy machine takes to get there.
+        auto windowShown = [] {
+            QProcess search;
+            search.start("xdotool", {"search", "--onlyvisible", "--name", "^Kvelta$"});
+            return search.waitForFinished(5000) && search.exitStatus() == QProcess::NormalExit
+                && search.exitCode() == 0;
+        };
+        if (QStandardPaths::findExecutable("xdotool").isEmpty()) {
+            p.kill();
+            p.waitForFinished();
+            QSKIP("xdotool is not installed");
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(windowShown() || p.state() != QProcess::Running, 30000);
         QCOMPARE(p.state(), QProcess::Running);
         // Close it as a user would: focus the window and press Ctrl+Q (File > Exit).
         // The window sits at the screen's corner (no window manager): a click into its view

@@ -420,6 +420,7 @@ void TestObjReader::realMeshes()
     QFETCH(int, vertexLines);
     QFETCH(int, faceLines);
     const QString path = QStringLiteral(KVELTA_MESH_DIR "/") + file;
+    if (!QFile::exists(path)) QSKIP(qPrintable("sample mesh not found: " + path));
 
     ObjMesh mesh;
     QVERIFY(kvelta::readObjFile(QFile::encodeName(path).constData(), mesh));

@@ -289,8 +289,9 @@ private slots:
 
     void layerReleasedAndRemade()
     {
-        // The layer is one colour and one depth buffer of the frame's size, remade at a new size,
-        // and gone with the lists; many resizes and exports leave none of them behind.
+        // The layer is one framebuffer with a colour and a depth buffer of the frame's size,
+        // remade at a new size, and gone with the lists; many resizes and exports leave none of
+        // them behind. Counted beside what the view's context holds without a layer.
         view->makeCurrent();
         QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
         struct Count { int framebuffers = 0, renderbuffers = 0, lists = 0; };
@@ -304,13 +305,17 @@ private slots:
             }
             return c;
         };
+        view->makeCurrent();
+        view->initializeGL(); // drops the layer with the lists, and makes the lists again
+        QVERIFY(!view->traceLayer().holdsGLObjects());
+        const Count base = count();
+        QCOMPARE(base.lists, 3);
         view->updateGL();
         view->updateGL();
         QVERIFY(view->traceLayer().holdsGLObjects());
         Count c = count();
-        QCOMPARE(c.framebuffers, 1);
-        QCOMPARE(c.renderbuffers, 2);
-        QCOMPARE(c.lists, 3);
+        QCOMPARE(c.framebuffers, base.framebuffers + 1);
+        QCOMPARE(c.renderbuffers, base.renderbuffers + 2);
         for (int i = 0; i < 6; ++i) {
             const int side = 300 + 20 * i;
             view->resize(side, 280);
@@ -320,23 +325,24 @@ private slots:
             QCOMPARE(view->traceLayer().width(), side);
             QCOMPARE(view->traceLayer().height(), 280);
             c = count();
-            QCOMPARE(c.renderbuffers, 2);
+            QCOMPARE(c.renderbuffers, base.renderbuffers + 2);
             QCOMPARE(c.lists, 3);
-            // Qt 5's renderPixmap leaves the name of its own framebuffer object behind from the
-            // second export on (without storage): at most one a past export, besides the layer's.
-            QVERIFY2(c.framebuffers >= 1 && c.framebuffers <= 1 + i, qPrintable(QString::number(c.framebuffers)));
+            // Qt 5's QGLWidget::renderPixmap leaves the name of its own framebuffer object behind
+            // from the second export on (without storage): at most one a past export.
+            QVERIFY2(c.framebuffers >= base.framebuffers + 1 && c.framebuffers <= base.framebuffers + 1 + i,
+                     qPrintable(QString::number(c.framebuffers)));
             view->renderPixmap(128, 128, false);
-            QCOMPARE(count().renderbuffers, 0); // the export draws in full, without a layer
+            QVERIFY(count().renderbuffers <= base.renderbuffers + 2);
             view->updateGL();
             view->updateGL();
             c = count();
-            QCOMPARE(c.renderbuffers, 2);
+            QCOMPARE(c.renderbuffers, base.renderbuffers + 2);
             QCOMPARE(c.lists, 3);
         }
         view->makeCurrent();
         view->initializeGL();
         QVERIFY(!view->traceLayer().holdsGLObjects());
-        QCOMPARE(count().renderbuffers, 0);
+        QCOMPARE(count().renderbuffers, base.renderbuffers);
     }
 };
 

@@ -50,6 +50,7 @@ const char *const kAboutRu = R"doc(<html><head/><body style=" font-family:'Ubunt
 const Message kProgram[] = {
     {"GLWidget", "Can't open ", "", "Не могу открыть "},
     {"GLWidget", "Can't write to ", "", "Не могу писать в "},
+    {"GLWidget", "The graphics driver offers no OpenGL with the legacy functions (compatibility profile) that the 3D view draws with; it got OpenGL %1. The view will stay empty.", "", "Графический драйвер не предоставляет OpenGL с устаревшими функциями (профиль совместимости), которыми рисует окно 3D просмотра; получен OpenGL %1. Окно просмотра останется пустым."},
     {"GLWidget", "Warning", "", "Внимание"},
     {"MainWindow", " loaded", "", " загружен"},
     {"MainWindow", " loaded", "settings", " загружены"},

@@ -12,6 +12,10 @@
         <translation>Не могу писать в </translation>
     </message>
     <message>
+        <source>The graphics driver offers no OpenGL with the legacy functions (compatibility profile) that the 3D view draws with; it got OpenGL %1. The view will stay empty.</source>
+        <translation>Графический драйвер не предоставляет OpenGL с устаревшими функциями (профиль совместимости), которыми рисует окно 3D просмотра; получен OpenGL %1. Окно просмотра останется пустым.</translation>
+    </message>
+    <message>
         <source>Warning</source>
         <translation>Внимание</translation>
     </message>
