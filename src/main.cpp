@@ -12,14 +12,41 @@
 #include "localisation.h"
 #include "mainwindow.h"
 
+namespace {
+
+// The program's and the toolkit's Russian texts under ru_RU. Installed whatever the locale: an
+// empty translator translates nothing.
+void installCatalogues(QCoreApplication &app, QTranslator &translator, QTranslator &qtTranslator)
+{
+    kvelta::loadCatalogues(QLocale::system().name(), translator, qtTranslator);
+    app.installTranslator(&translator);
+    app.installTranslator(&qtTranslator);
+}
+
+// What the command line says to print instead of starting: its text and exit code.
+int printOnly(const kvelta::CommandLine &commandLine)
+{
+    std::fputs(commandLine.out.toLocal8Bit().constData(), stdout);
+    std::fputs(commandLine.err.toLocal8Bit().constData(), stderr);
+    return commandLine.exitCode;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
-#ifndef Q_OS_WIN
-    // --help and --version only print: they need no display, so they work over ssh too.
+    // --help and --version only print: they need no display and no window system (so they work
+    // over ssh too), and the application object without a GUI is enough for them.
     QStringList rawArguments;
     for (int i = 0; i < argc; ++i) rawArguments << QString::fromLocal8Bit(argv[i]);
-    if (kvelta::onlyPrints(rawArguments)) qputenv("QT_QPA_PLATFORM", "offscreen");
-#endif
+    if (kvelta::onlyPrints(rawArguments)) {
+        QCoreApplication app(argc, argv);
+        QTranslator translator;
+        QTranslator qtTranslator;
+        installCatalogues(app, translator, qtTranslator);
+        return printOnly(kvelta::parseCommandLine(app.arguments()));
+    }
+
     // The view draws with the legacy GL: every context, the window's own included, is asked
     // for the compatibility profile, which must be settled before the application exists.
     QSurfaceFormat::setDefaultFormat(GLWidget::requiredFormat());
@@ -28,18 +55,11 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(KVELTA_APP_ID));
     QTranslator translator;   // the program's own texts
     QTranslator qtTranslator; // the toolkit's colour dialog and standard buttons
-    kvelta::loadCatalogues(QLocale::system().name(), translator, qtTranslator);
-    // Installed whatever the locale: an empty translator translates nothing.
-    app.installTranslator(&translator);
-    app.installTranslator(&qtTranslator);
+    installCatalogues(app, translator, qtTranslator);
 
     // Read after the application object has taken its own options (-style, -platform …) out.
     const kvelta::CommandLine commandLine = kvelta::parseCommandLine(app.arguments());
-    if (!commandLine.run) {
-        std::fputs(commandLine.out.toLocal8Bit().constData(), stdout);
-        std::fputs(commandLine.err.toLocal8Bit().constData(), stderr);
-        return commandLine.exitCode;
-    }
+    if (!commandLine.run) return printOnly(commandLine);
 
     // Without the legacy functions the view stays empty: say so rather than show a black window
     // without a word. The rest of the program still works.
