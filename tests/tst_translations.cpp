@@ -91,7 +91,7 @@ const Message kProgram[] = {
     {"PlotWindow", "Angular velocity plot", "", "График угловой скорости"},
     {"PlotWindow", "Export data as CSV…", "", "Экспорт данных в CSV…"},
     {"PlotWindow", "angular velocity, rad/s", "", "угловая скорость, рад/с"},
-    {"PlotWindow", "drift since start, ppm", "", "изменение с момента старта, ppm"},
+    {"PlotWindow", "drift since start, ppm", "", "дрейф от старта, ppm"},
     {"PlotWindow", "simulated time, s", "", "модельное время, с"},
     {"PlotWindow", "Export data as CSV", "", "Экспорт данных в CSV"},
     {"PlotWindow", "CSV files *.csv (*.csv);;All files (*.*)", "", "Файлы CSV *.csv (*.csv);;Все файлы (*.*)"},

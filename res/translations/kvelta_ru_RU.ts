@@ -297,7 +297,7 @@ Do you want to replace it?</source>
     </message>
     <message>
         <source>drift since start, ppm</source>
-        <translation>изменение с момента старта, ppm</translation>
+        <translation>дрейф от старта, ppm</translation>
     </message>
     <message>
         <source>simulated time, s</source>
