@@ -24,7 +24,7 @@ long long readStatusKb(const char *field)
 class FirstFrameProbe : public QObject
 {
 public:
-    FirstFrameProbe(QOpenGLWidget *view, long long launchNs) : QObject(view), view(view), launchNs(launchNs) {}
+    FirstFrameProbe(QOpenGLWidget *probed, long long launchedNs) : QObject(probed), view(probed), launchNs(launchedNs) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override

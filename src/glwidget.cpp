@@ -185,15 +185,15 @@ QString GLWidget::legacyGLProblem(const QSurfaceFormat &format)
         .arg(got);
 }
 
-GLWidget::GLWidget(const char *objectFile, QString textureFile)
+GLWidget::GLWidget(const char *bodyFile, QString sphereTexture)
     : QOpenGLWidget(nullptr, Qt::WindowFlags())
 {
     setFormat(requiredFormat());
     backgroundColor = QColor(Qt::black);
     lastMouseX = lastMouseY = 0;
     zoom = kResetZoom;
-    this->objectFile = QByteArray(objectFile ? objectFile : "");
-    this->textureFile = textureFile;
+    objectFile = QByteArray(bodyFile ? bodyFile : "");
+    textureFile = sphereTexture;
     arrowFile = kvelta::findDataFile(QStringLiteral("arrow.obj3")).toUtf8();
     timeStep = 0.005;
     runState = 0;
@@ -800,8 +800,8 @@ void GLWidget::saveLineToOBJ(QString fileName)
         {"YLine", yLines, yLinesEnd, drawY},
         {"ZLine", zLines, zLinesEnd, drawZ},
     };
-    const bool written = kvelta::writeTraceObj(traces, [&file](const char *data, std::size_t size) {
-        return file.write(data, qint64(size)) == qint64(size);
+    const bool written = kvelta::writeTraceObj(traces, [&file](const char *bytes, std::size_t size) {
+        return file.write(bytes, qint64(size)) == qint64(size);
     });
     if (!written || !file.commit()) {
         file.cancelWriting();

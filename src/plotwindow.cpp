@@ -62,8 +62,8 @@ void fitValueAxis(QCPAxis *axis, double lo, double hi)
 
 } // namespace
 
-PlotWindow::PlotWindow(const kvelta::MotionRecord *record, QWidget *parent)
-    : QWidget(parent, Qt::Window), record(record)
+PlotWindow::PlotWindow(const kvelta::MotionRecord *samples, QWidget *parent)
+    : QWidget(parent, Qt::Window), record(samples)
 {
     setObjectName(QStringLiteral("plotWindow"));
     resize(640, 520);
@@ -293,8 +293,8 @@ bool PlotWindow::exportCsv(const QString &path)
     QSaveFile file(path);
     bool ok = file.open(QIODevice::WriteOnly);
     if (ok) {
-        ok = kvelta::writeMotionCsv(*record, [&file](const char *data, std::size_t size) {
-            return file.write(data, qint64(size)) == qint64(size);
+        ok = kvelta::writeMotionCsv(*record, [&file](const char *bytes, std::size_t size) {
+            return file.write(bytes, qint64(size)) == qint64(size);
         });
         ok = ok && file.commit();
         if (!ok) file.cancelWriting();

@@ -36,6 +36,14 @@ private:
         view->changeLineWidth();
     }
 
+    // The mouse moved to p with the left button held, as in a drag.
+    void dragTo(const QPoint &p)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(view->mapToGlobal(p)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+    }
+
     void wheelStep(int delta)
     {
         const QPoint at(100, 100);
@@ -173,9 +181,7 @@ private slots:
         // Half the width to the left: +180 degrees about the screen's Y axis.
         const int w = view->width(), h = view->height();
         QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(w * 3 / 4, h / 2));
-        QMouseEvent move(QEvent::MouseMove, QPointF(w / 4, h / 2), Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(view, &move);
+        dragTo(QPoint(w / 4, h / 2));
         QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(w / 4, h / 2));
         const Mat expected = glmath::mul(glmath::rotation(360.0 * (w * 3 / 4 - w / 4) / w, 0, 1, 0), startView);
         QVERIFY(glmath::maxDiff(expected, view->viewMatrix) < 1e-6);
@@ -184,9 +190,7 @@ private slots:
         // Upwards over a quarter of the height: a positive turn about X.
         glmath::toArray(startView, view->viewMatrix);
         QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(w / 2, h / 2));
-        QMouseEvent up(QEvent::MouseMove, QPointF(w / 2, h / 2 - h / 4), Qt::NoButton, Qt::LeftButton,
-                       Qt::NoModifier);
-        QApplication::sendEvent(view, &up);
+        dragTo(QPoint(w / 2, h / 2 - h / 4));
         const Mat expectedUp = glmath::mul(glmath::rotation(360.0 * (h / 4) / h, 1, 0, 0), startView);
         QVERIFY(glmath::maxDiff(expectedUp, view->viewMatrix) < 1e-6);
     }
@@ -267,9 +271,7 @@ private slots:
         view->drawLines = true;
         const int end = view->xLinesEnd;
         QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(w / 2, h / 2));
-        QMouseEvent move(QEvent::MouseMove, QPointF(w / 2 - w / 8, h / 2 - h / 6), Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(view, &move);
+        dragTo(QPoint(w / 2 - w / 8, h / 2 - h / 6));
         QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(w / 2 - w / 8, h / 2 - h / 6));
         const double ax = 360.0 * (h / 6) / h, ay = 360.0 * (w / 8) / w;
         const Mat xThenY = glmath::mul(glmath::mul(glmath::rotation(ax, 1, 0, 0), glmath::rotation(ay, 0, 1, 0)),

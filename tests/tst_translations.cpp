@@ -292,12 +292,12 @@ void TstTranslations::catalogue()
 void TstTranslations::tableIsWholeCatalogue()
 {
     const QString dir = QDir::cleanPath(KVELTA_DATA_DIR "/../res/translations");
-    const QSet<QString> program = tsMessages(dir + "/kvelta_ru_RU.ts");
-    const QSet<QString> toolkit = tsMessages(dir + "/qtstandard_ru.ts");
-    QCOMPARE(program.size(), int(sizeof kProgram / sizeof kProgram[0]));
-    QCOMPARE(toolkit.size(), int(sizeof kToolkit / sizeof kToolkit[0]));
-    QCOMPARE(program, tableKeys(kProgram));
-    QCOMPARE(toolkit, tableKeys(kToolkit));
+    const QSet<QString> programTexts = tsMessages(dir + "/kvelta_ru_RU.ts");
+    const QSet<QString> toolkitTexts = tsMessages(dir + "/qtstandard_ru.ts");
+    QCOMPARE(programTexts.size(), int(sizeof kProgram / sizeof kProgram[0]));
+    QCOMPARE(toolkitTexts.size(), int(sizeof kToolkit / sizeof kToolkit[0]));
+    QCOMPARE(programTexts, tableKeys(kProgram));
+    QCOMPARE(toolkitTexts, tableKeys(kToolkit));
 }
 
 void TstTranslations::nearMisses_data()
@@ -439,7 +439,11 @@ void TstTranslations::aboutDialog()
             for (auto it = b.begin(); !it.atEnd(); ++it) {
                 const QTextCharFormat f = it.fragment().charFormat();
                 s += f.isImageFormat() ? 'I' : f.isAnchor() ? 'A' : f.fontWeight() > QFont::Normal ? 'B' : 'n';
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+                s += f.fontFamilies().toStringList().value(0).left(4) + ' ';
+#else
                 s += f.fontFamily().left(4) + ' ';
+#endif
             }
             out << s;
         }
