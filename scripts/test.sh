@@ -8,7 +8,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 build=${KVELTA_BUILD_DIR:-$root/build}
 build_qt5=${KVELTA_QT5_BUILD_DIR:-$root/build-qt5}
-KVELTA_BUILD_DIR=$build "$root/scripts/build.sh" -DKVELTA_BUILD_TESTS=ON -DKVELTA_QT_MAJOR=6
+# The Qt 6 build carries the benchmarks and the generators as well, so that they keep compiling.
+KVELTA_BUILD_DIR=$build "$root/scripts/build.sh" -DKVELTA_BUILD_TESTS=ON -DKVELTA_QT_MAJOR=6 \
+  -DKVELTA_BUILD_BENCH=ON -DKVELTA_BUILD_TOOLS=ON
 KVELTA_BUILD_DIR=$build_qt5 "$root/scripts/build.sh" -DKVELTA_BUILD_TESTS=ON -DKVELTA_QT_MAJOR=5 \
   -DKVELTA_BUILD_BENCH=OFF -DKVELTA_BUILD_TOOLS=OFF
 

@@ -11,8 +11,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
-#include <QElapsedTimer>
-#include <QThread>
+#include <QTest>
 #include <QAbstractButton>
 
 #include <memory>
@@ -57,24 +56,12 @@ private:
     QTimer timer;
 };
 
-// Runs the event loop until pred() holds or the timeout passes.
-template <typename Pred>
-bool waitFor(Pred pred, int timeoutMs = 5000) {
-    QElapsedTimer t; t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
 // Lets everything already queued run (a warning shown from the event loop among it) and waits
 // until no modal box is open: afterwards a box that was due has been seen by a ModalCatcher.
 inline bool settle(int timeoutMs = 5000) {
     auto reached = std::make_shared<bool>(false);
     QTimer::singleShot(0, qApp, [reached] { *reached = true; });
-    return waitFor([reached] { return *reached && !QApplication::activeModalWidget(); }, timeoutMs);
+    return QTest::qWaitFor([reached] { return *reached && !QApplication::activeModalWidget(); }, timeoutMs);
 }
 
 inline bool copyFile(const QString &from, const QString &to) {

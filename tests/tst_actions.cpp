@@ -52,12 +52,7 @@ private slots:
     void init()
     {
         QFile::remove(userIni());
-        w = new MainWindow;
-        dialogs = new ScriptedDialogs;
-        w->setDialogs(dialogs);
-        w->resize(775, 627);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(testutil::startWindow(w, dialogs));
     }
 
     void cleanup()

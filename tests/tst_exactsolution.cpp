@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "glframe.h"
 #include "glwidget.h"
 #include "rigidbody.h"
 
@@ -118,12 +119,9 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(QDir::setCurrent(QStringLiteral(KVELTA_DATA_DIR)));
         // A small view: each tick repaints, and here only the integration matters.
-        view = new GLWidget("cylinder.obj", QString());
-        view->resize(24, 24);
-        view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view));
+        view = glframe::showDataView(24, 24);
+        QVERIFY(view);
     }
     void cleanupTestCase() { delete view; }
 

@@ -145,7 +145,7 @@ private:
     bool frame(QImage &image)
     {
         GLWidget *v = w->glWidget;
-        if (!testutil::waitFor([v] { return v->isVisible() && v->height() > 300; })) return false;
+        if (!QTest::qWaitFor([v] { return v->isVisible() && v->height() > 300; })) return false;
         v->drawEllipsoid = false;
         v->updateGL();
         image = v->grabFrameBuffer();
@@ -173,12 +173,7 @@ private slots:
         removeSettingsFolder();
         QVERIFY(QDir().mkpath(kveltaDir()));
         QVERIFY(testutil::writeAll(userIni(), userFixture));
-        w = new MainWindow;
-        dialogs = new ScriptedDialogs;
-        w->setDialogs(dialogs);
-        w->resize(775, 627);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(testutil::startWindow(w, dialogs));
         QCOMPARE(items(), kNames);
     }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "glmath.h"
+#include "glframe.h"
 #include "glwidget.h"
 #include "rigidbody.h"
 
@@ -82,11 +83,8 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(QDir::setCurrent(QStringLiteral(KVELTA_DATA_DIR)));
-        view = new GLWidget("cylinder.obj", QString());
-        view->resize(200, 200);
-        view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view));
+        view = glframe::showDataView(200, 200);
+        QVERIFY(view);
     }
     void cleanupTestCase() { delete view; }
 

@@ -39,9 +39,7 @@ private slots:
 
     void init()
     {
-        w = new MainWindow;
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(testutil::startWindow(w));
     }
 
     void cleanup()

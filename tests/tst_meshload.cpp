@@ -35,18 +35,7 @@ QString hues(const QImage &img, const QList<QPointF> &points)
 
 GLWidget *showView(const QByteArray &objectFile, const QString &textureFile)
 {
-    auto *view = new GLWidget(objectFile.constData(), textureFile);
-    view->backgroundColor = kBackground;
-    view->Ix = view->Iy = view->Iz = view->Imin = 1;
-    view->drawEllipsoid = false;
-    view->drawLines = false;
-    view->resize(kSide, kSide);
-    view->show();
-    if (!QTest::qWaitForWindowExposed(view)) {
-        delete view;
-        return nullptr;
-    }
-    return view;
+    return glframe::showView(objectFile, textureFile, kSide, kSide, kBackground);
 }
 
 // One display list alone, at the view's zoom of 0.7 under the given turn, on a cleared frame of

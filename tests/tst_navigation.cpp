@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "glmath.h"
+#include "glframe.h"
 #include "glwidget.h"
 #include "testutil.h"
 
@@ -55,11 +56,8 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(QDir::setCurrent(QStringLiteral(KVELTA_DATA_DIR)));
-        view = new GLWidget("cylinder.obj", QString());
-        view->resize(400, 300);
-        view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view));
+        view = glframe::showDataView(400, 300);
+        QVERIFY(view);
         // Xvfb runs no window manager: activate the window as a click on its frame would.
         view->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(view));

@@ -116,12 +116,7 @@ private slots:
 
     void init()
     {
-        w = new MainWindow;
-        dialogs = new testutil::ScriptedDialogs;
-        w->setDialogs(dialogs);
-        w->resize(775, 627);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(testutil::startWindow(w, dialogs));
         QTRY_VERIFY(view()->isValid() && view()->height() > 400);
     }
 

@@ -12,20 +12,10 @@
 #include "mainwindow.h"
 #include "settingsfile.h"
 #include "testutil.h"
+#include "windowfixture.h"
 #include "ui_mainwindow.h"
 
 namespace {
-
-// Answers the file dialog with a prepared path and remembers what was asked.
-struct FileDialogs : MainWindow::Dialogs {
-    QString answer;
-    QStringList asked;
-    QString openFileName(QWidget *, const QString &caption, const QString &dir, const QString &filter) override
-    {
-        asked << caption + " | " + dir + " | " + filter;
-        return answer;
-    }
-};
 
 using Values = QVector<double>; // Ix, Iy, Iz, Wx, Wy, Wz, Speed, iterPerFrame
 
@@ -85,12 +75,6 @@ QString show(const Values &v)
     QVERIFY2(sameValues(actual, expected),                                                                     \
              qPrintable("got " + show(actual) + "; expected " + show(expected)))
 
-bool isColor(const QColor &c, const QColor &want)
-{
-    return qAbs(c.red() - want.red()) < 8 && qAbs(c.green() - want.green()) < 8
-           && qAbs(c.blue() - want.blue()) < 8;
-}
-
 const QStringList kABC = {"Alpha", "Beta", "Gamma"};
 const QString kFull = "The preset table is full (500 presets). Delete a preset before adding another.";
 
@@ -104,7 +88,7 @@ private:
     std::unique_ptr<QTemporaryDir> home, work;
     std::unique_ptr<testutil::ModalCatcher> catcher;
     MainWindow *w = nullptr;
-    FileDialogs *dialogs = nullptr;
+    testutil::ScriptedDialogs *dialogs = nullptr;
 
     QString userIni() const { return home->path() + "/.kvelta/user.ini"; }
 
@@ -114,12 +98,9 @@ private:
         home.reset(new QTemporaryDir);
         work.reset(new QTemporaryDir);
         if (!home->isValid() || !work->isValid()) return false;
-        qputenv("HOME", home->path().toUtf8());
-        if (!QDir::setCurrent(work->path())) return false;
-        if (!testutil::copyFile(QStringLiteral(KVELTA_DATA_DIR "/arrow.obj3"), work->filePath("arrow.obj3"))
-            || !testutil::copyFile(QStringLiteral(KVELTA_DATA_DIR "/cylinder.obj"), work->filePath("cylinder.obj")))
-            return false;
-        if (haveDefault && !testutil::writeAll(work->filePath("default.ini"), defaultIni)) return false;
+        // An empty but present default.ini is written as well.
+        const QByteArray defaultText = haveDefault ? (defaultIni.isNull() ? QByteArray("") : defaultIni) : QByteArray();
+        if (!testutil::prepareWindowFolders(*home, *work, defaultText)) return false;
         if (haveUser) {
             if (!QDir(home->path()).mkpath(".kvelta")) return false;
             if (!testutil::writeAll(userIni(), userText)) return false;
@@ -131,12 +112,7 @@ private:
     bool start()
     {
         catcher.reset(new testutil::ModalCatcher);
-        w = new MainWindow;
-        dialogs = new FileDialogs;
-        w->setDialogs(dialogs);
-        w->resize(775, 627);
-        w->show();
-        return QTest::qWaitForWindowExposed(w);
+        return testutil::startWindow(w, dialogs);
     }
 
     Values panel() const
@@ -261,7 +237,7 @@ private slots:
         QCOMPARE(g->lineWidth, expectLineWidth);
         QVERIFY(!g->timer->isActive());
         const QImage frame = g->grabFrameBuffer();
-        QVERIFY2(isColor(frame.pixelColor(2, 2), expectColor), qPrintable(frame.pixelColor(2, 2).name()));
+        QVERIFY2(testutil::isBackground(frame.pixelColor(2, 2), expectColor), qPrintable(frame.pixelColor(2, 2).name()));
 
         // Reading saves nothing.
         if (haveUser)
@@ -281,7 +257,7 @@ private slots:
 
         double start[16];
         std::copy(g->bodyMatrix, g->bodyMatrix + 16, start);
-        QVERIFY(testutil::waitFor([&] { return !std::equal(start, start + 16, g->bodyMatrix) && g->xLinesEnd > 30; }));
+        QVERIFY(QTest::qWaitFor([&] { return !std::equal(start, start + 16, g->bodyMatrix) && g->xLinesEnd > 30; }));
 
         double before[16];
         std::copy(g->bodyMatrix, g->bodyMatrix + 16, before);
@@ -304,7 +280,7 @@ private slots:
         QVERIFY(g->xLinesEnd >= traceBefore);
         QVERIFY(g->timer->isActive());
         QVERIFY(w->statusTimer->isActive());
-        QVERIFY(testutil::waitFor([&] { return !std::equal(before, before + 16, g->bodyMatrix); }));
+        QVERIFY(QTest::qWaitFor([&] { return !std::equal(before, before + 16, g->bodyMatrix); }));
         QVERIFY(g->xLinesEnd > traceBefore);
 
         QVERIFY(catcher->boxes.isEmpty());
@@ -448,12 +424,12 @@ private slots:
         QVERIFY(testutil::writeAll(path, presetsIni({"Xi", "Omicron"}, "ff8000", "3", 10)));
         QVERIFY(start());
         w->ui->Settings->setCurrentIndex(2);
-        dialogs->answer = path;
+        dialogs->openAnswer = path;
 
         w->ui->actionLoad_settings_file->trigger();
 
-        QCOMPARE(dialogs->asked, QStringList{"Open settings file | " + QDir::currentPath()
-                                             + " | Settings *.ini (*.ini);;All files (*.*)"});
+        QCOMPARE(dialogs->asked, QStringList{"Open settings file | Settings *.ini (*.ini);;All files (*.*)"});
+        QCOMPARE(dialogs->lastDir, QDir::currentPath());
         QCOMPARE(catcher->texts(), QStringList());
         QCOMPARE(items(), (QStringList{"Xi", "Omicron"}));
         QCOMPARE(w->ui->Settings->currentIndex(), 0);
@@ -467,7 +443,7 @@ private slots:
         QCOMPARE(g->backgroundColor, QColor(0xff, 0x80, 0x00));
         QCOMPARE(g->lineWidth, 3.0f);
         const QImage frame = g->grabFrameBuffer();
-        QVERIFY2(isColor(frame.pixelColor(2, 2), QColor(0xff, 0x80, 0x00)),
+        QVERIFY2(testutil::isBackground(frame.pixelColor(2, 2), QColor(0xff, 0x80, 0x00)),
                  qPrintable(frame.pixelColor(2, 2).name()));
         g->makeCurrent();
         GLfloat glWidth = 0;
@@ -504,7 +480,7 @@ private slots:
         w->ui->Settings->setCurrentIndex(2);
         const Values marked = markPanel();
         const QString path = answer.isEmpty() ? QString() : work->filePath(answer);
-        dialogs->answer = path;
+        dialogs->openAnswer = path;
 
         w->ui->actionLoad_settings_file->trigger();
 
@@ -568,7 +544,7 @@ private slots:
         QCOMPARE(items(), obstacle == "folder" ? QStringList() : kABC);
 
         if (action == "import") {
-            dialogs->answer = importPath;
+            dialogs->openAnswer = importPath;
             w->ui->actionLoad_settings_file->trigger();
         } else {
             if (action == "minus") w->ui->Settings->setCurrentIndex(1);

@@ -57,18 +57,7 @@ bool near(int pixels, double units) { return std::fabs(pixels - units * kPx) <= 
 
 GLWidget *showView(const char *objectFile, const QString &textureFile, int w, int h)
 {
-    auto *view = new GLWidget(objectFile, textureFile);
-    view->backgroundColor = kBackground;
-    view->Ix = view->Iy = view->Iz = view->Imin = 1;
-    view->drawEllipsoid = false;
-    view->drawLines = false;
-    view->resize(w, h);
-    view->show();
-    if (!QTest::qWaitForWindowExposed(view)) {
-        delete view;
-        return nullptr;
-    }
-    return view;
+    return glframe::showView(objectFile, textureFile, w, h, kBackground);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 
@@ -98,6 +99,25 @@ inline bool prepareWindowFolders(const QTemporaryDir &home, const QTemporaryDir 
            && copyFile(QStringLiteral(KVELTA_DATA_DIR "/arrow.obj3"), work.filePath("arrow.obj3"))
            && copyFile(QStringLiteral(KVELTA_DATA_DIR "/cylinder.obj"), work.filePath("cylinder.obj"))
            && (defaultIni.isNull() || writeAll(work.filePath("default.ini"), defaultIni));
+}
+
+// Builds the main window and shows it at the form's own size.
+inline bool startWindow(MainWindow *&w)
+{
+    w = new MainWindow;
+    w->show();
+    return QTest::qWaitForWindowExposed(w);
+}
+
+// The same with its dialogs answered by the test, at the size the frame tests count pixels in.
+inline bool startWindow(MainWindow *&w, ScriptedDialogs *&dialogs)
+{
+    w = new MainWindow;
+    dialogs = new ScriptedDialogs;
+    w->setDialogs(dialogs);
+    w->resize(775, 627);
+    w->show();
+    return QTest::qWaitForWindowExposed(w);
 }
 
 } // namespace testutil
