@@ -3,7 +3,7 @@
 # (that is where it finds arrow.obj3, cylinder.obj and default.ini).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup-debian.sh"
+"$root/scripts/setup-debian.sh" run
 KVELTA_BUILD_DIR=${KVELTA_BUILD_DIR:-$root/build} "$root/scripts/build.sh" -DKVELTA_QT_MAJOR=6 -DKVELTA_BUILD_TESTS=OFF -DKVELTA_BUILD_BENCH=OFF
 cd "$root/data"
 exec "${KVELTA_BUILD_DIR:-$root/build}/src/kvelta" "$@"

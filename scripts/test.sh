@@ -4,7 +4,7 @@
 # undefined-behaviour sanitizers, and the fuzzers.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup-debian.sh"
+"$root/scripts/setup-debian.sh" test
 
 build=${KVELTA_BUILD_DIR:-$root/build}
 build_qt5=${KVELTA_QT5_BUILD_DIR:-$root/build-qt5}
