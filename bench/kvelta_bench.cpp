@@ -44,6 +44,7 @@
 #include "motionrecord.h"
 #include "objreader.h"
 #include "plotwindow.h"
+#include "rigidbody.h"
 #include "traceexport.h"
 
 QOpenGLWidget *createMinimalSphereView();
@@ -237,9 +238,10 @@ void loadBody(GLWidget *v)
     v->Iy = 2;
     v->Iz = 3;
     v->Imin = 1;
-    v->kx = (v->Iz - v->Iy) / v->Ix;
-    v->ky = (v->Ix - v->Iz) / v->Iy;
-    v->kz = (v->Iy - v->Ix) / v->Iz;
+    const kvelta::EulerCoefficients k = kvelta::eulerCoefficients(v->Ix, v->Iy, v->Iz);
+    v->kx = k.kx;
+    v->ky = k.ky;
+    v->kz = k.kz;
     v->omegaX = 0.01;
     v->omegaY = 5;
     v->omegaZ = 0.01;
@@ -277,21 +279,24 @@ struct PlainBody {
     }
     void run(long steps, double dt)
     {
-        const double dtDeg = dt * 57.2957795;
+        const kvelta::EulerCoefficients k{kx, ky, kz};
+        const kvelta::SubStep s{dt, dt * kvelta::kDegreesPerRadian};
+        kvelta::AngularVelocity w{wx, wy, wz};
         for (long i = 0; i < steps; ++i) {
-            const double dX = -kx * wy * wz * dt, dY = -ky * wx * wz * dt, dZ = -kz * wx * wy * dt;
-            wx += dX;
-            wy += dY;
-            wz += dZ;
+            double turn[3];
+            if (!kvelta::eulerSubStep(k, s, w, turn)) break;
             double R0[9], R1[9], R2[9], T[9], U[9];
-            rotation(wx * dtDeg, B[0], B[3], B[6], R0);
-            rotation(wy * dtDeg, B[1], B[4], B[7], R1);
-            rotation(wz * dtDeg, B[2], B[5], B[8], R2);
+            rotation(turn[0], B[0], B[3], B[6], R0);
+            rotation(turn[1], B[1], B[4], B[7], R1);
+            rotation(turn[2], B[2], B[5], B[8], R2);
             multiply(R0, R1, T);
             multiply(T, R2, U);
             multiply(U, B, T);
             std::memcpy(B, T, sizeof T);
         }
+        wx = w.x;
+        wy = w.y;
+        wz = w.z;
     }
 };
 

@@ -27,8 +27,6 @@ void checkShape(const kvelta::SettingsContent &c)
 {
     require(c.presets.size() <= kvelta::kMaxPresets, "more presets than the table holds");
     require(c.iterPerFrameLines >= 0, "negative line count");
-    require(c.hasColor || c.color == QColor(Qt::black), "colour without a colour line");
-    require(c.hasLineWidth || c.lineWidth == 1.0f, "line width without a line-width line");
 }
 
 QStringList namedPresets(const kvelta::SettingsContent &c)
@@ -62,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const kvelta::SettingsContent again = kvelta::readSettingsText(written);
     checkShape(again);
     require(namedPresets(again) == namedPresets(fromDevice), "a preset name did not survive writing");
-    require(again.hasColor && again.hasLineWidth, "written file lacks its display lines");
+    require(written.startsWith(QLatin1String("Color=")) && written.contains(QLatin1String("\nLineWidth=")),
+            "written file lacks its display lines");
     return 0;
 }

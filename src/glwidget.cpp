@@ -1,7 +1,6 @@
 #include "glwidget.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
@@ -37,6 +36,13 @@ const float kResetZoom = 0.7f;
 // them is not taken, so every step that was taken can be undone by the opposite one.
 const float kMinZoom = 0.01f;
 const float kMaxZoom = 100.0f;
+// Zoom factor of one Up/Down key press, and of one wheel notch: a notch is a larger gesture.
+const float kKeyZoomStep = 1.02f;
+const float kWheelZoomStep = 1.04f;
+// Degrees of one key press that turns the body or the view.
+const double kKeyTurnDegrees = 2.0;
+// Degrees the view turns when the mouse is dragged across the whole view.
+const double kDragDegrees = 360.0;
 
 float zoomedIn(float zoom, float factor)
 {
@@ -813,7 +819,7 @@ void GLWidget::saveLineToOBJ(QString fileName)
 
 void GLWidget::keyPressEvent(QKeyEvent *event)
 {
-    const double step = (event->modifiers() & Qt::ShiftModifier) ? -2.0 : 2.0;
+    const double step = (event->modifiers() & Qt::ShiftModifier) ? -kKeyTurnDegrees : kKeyTurnDegrees;
     auto takeAxis = [this](int column) {
         localAxis[0] = bodyMatrix[4 * column];
         localAxis[1] = bodyMatrix[4 * column + 1];
@@ -840,10 +846,10 @@ void GLWidget::keyPressEvent(QKeyEvent *event)
     case Qt::Key_X: viewAngleX = step; break;
     case Qt::Key_Y: viewAngleY = step; break;
     case Qt::Key_Z: viewAngleZ = step; break;
-    case Qt::Key_Left: viewAngleY = -2.0; break;
-    case Qt::Key_Right: viewAngleY = 2.0; break;
-    case Qt::Key_Up: zoom = zoomedIn(zoom, 1.02f); break;
-    case Qt::Key_Down: zoom = zoomedOut(zoom, 1.02f); break;
+    case Qt::Key_Left: viewAngleY = -kKeyTurnDegrees; break;
+    case Qt::Key_Right: viewAngleY = kKeyTurnDegrees; break;
+    case Qt::Key_Up: zoom = zoomedIn(zoom, kKeyZoomStep); break;
+    case Qt::Key_Down: zoom = zoomedOut(zoom, kKeyZoomStep); break;
     default: break;
     }
     updateGL();
@@ -862,8 +868,8 @@ void GLWidget::mousePressEvent(QMouseEvent *event)
 void GLWidget::mouseMoveEvent(QMouseEvent *event)
 {
     const int x = eventPos(event).x(), y = eventPos(event).y();
-    viewAngleX = double(lastMouseY - y) * 360.0 / double(height());
-    viewAngleY = double(lastMouseX - x) * 360.0 / double(width());
+    viewAngleX = double(lastMouseY - y) * kDragDegrees / double(height());
+    viewAngleY = double(lastMouseX - x) * kDragDegrees / double(width());
     lastMouseX = x;
     lastMouseY = y;
     updateGL();
@@ -876,8 +882,8 @@ void GLWidget::wheelEvent(QWheelEvent *event)
     const QPoint d = event->angleDelta();
     const bool vertical = !(qAbs(d.x()) > qAbs(d.y()));
     if (vertical) {
-        if (d.y() > 0) zoom = zoomedIn(zoom, 1.04f);
-        else if (d.y() < 0) zoom = zoomedOut(zoom, 1.04f);
+        if (d.y() > 0) zoom = zoomedIn(zoom, kWheelZoomStep);
+        else if (d.y() < 0) zoom = zoomedOut(zoom, kWheelZoomStep);
         updateGL();
     }
     event->accept();

@@ -16,13 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPixmap>
 #include <QSaveFile>
 #include <QStatusBar>
-#include <QTextStream>
 #include <QTimer>
-
-#include <new>
 
 #include "about.h"
 #include "datafiles.h"

@@ -86,12 +86,10 @@ SettingsContent readSettings(QTextStream &in)
 
         if (!colorSeen && line.startsWith(QLatin1String("Color"))) {
             c.color = colorFromHex(valueField(line));
-            c.hasColor = true;
             colorSeen = true;
         }
         if (!lineWidthSeen && line.startsWith(QLatin1String("Line"))) {
             c.lineWidth = valueField(line).toFloat();
-            c.hasLineWidth = true;
             lineWidthSeen = true;
         }
 

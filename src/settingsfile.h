@@ -23,8 +23,6 @@ struct Preset {
 struct SettingsContent {
     QColor color = QColor(Qt::black); // black when the file has no colour line; may be invalid
     float lineWidth = 1.0f;    // 1 when the file has no line-width line
-    bool hasColor = false;
-    bool hasLineWidth = false;
     QList<Preset> presets;     // at most kMaxPresets
     int iterPerFrameLines = 0; // "iterPerFrame" lines that belong to the kept presets
 };
