@@ -416,6 +416,7 @@ void GLWidget::releaseGLObjects()
     vectorList = 0;
     if (textureId) glDeleteTextures(1, &textureId);
     textureId = 0;
+    layer.release();
     glObjectsMade = false;
 }
 
@@ -514,11 +515,7 @@ void GLWidget::paintGL()
     // translucent ellipsoid would otherwise leave see-through pixels in the exported image.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     glMultMatrixd(viewMatrix);
-    if (drawLines) {
-        if (drawX) recordTrace(xLines, xLinesEnd, 0, 1.0f, 0.3f, 0.3f);
-        if (drawY) recordTrace(yLines, yLinesEnd, 1, 0.3f, 1.0f, 0.3f);
-        if (drawZ) recordTrace(zLines, zLinesEnd, 2, 0.3f, 0.3f, 1.0f);
-    }
+    drawTraces();
     if (drawVectors) drawVectorArrows();
     glMultMatrixd(bodyMatrix);
     drawObject(objectList);
@@ -528,9 +525,51 @@ void GLWidget::paintGL()
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
-void GLWidget::recordTrace(double *buffer, int &end, int column, float r, float g, float b)
+// Appends the current point to each switched-on trace, then draws the traces: while nothing that
+// shapes their pixels has changed, only the new segments, into the layer that holds the rest.
+void GLWidget::drawTraces()
+{
+    kvelta::TraceStrip strips[3];
+    const float colours[3][3] = {{1.0f, 0.3f, 0.3f}, {0.3f, 1.0f, 0.3f}, {0.3f, 0.3f, 1.0f}};
+    for (int t = 0; t < 3; ++t) {
+        strips[t].r = colours[t][0];
+        strips[t].g = colours[t][1];
+        strips[t].b = colours[t][2];
+    }
+    if (drawLines) {
+        if (drawX) recordTrace(xLines, xLinesEnd, 0, strips[0]);
+        if (drawY) recordTrace(yLines, yLinesEnd, 1, strips[1]);
+        if (drawZ) recordTrace(zLines, zLinesEnd, 2, strips[2]);
+    }
+    // The members that shape the trace pixels; the layer compares the GL state on its own.
+    kvelta::TraceLayer::CallerKey key{};
+    int i = 0;
+    for (double v : viewMatrix) key[i++] = v;
+    key[i++] = backgroundColor.redF();
+    key[i++] = backgroundColor.greenF();
+    key[i++] = backgroundColor.blueF();
+    key[i++] = backgroundColor.alphaF();
+    key[i++] = lineWidth;
+    key[i++] = drawLines;
+    key[i++] = drawX;
+    key[i++] = drawY;
+    key[i++] = drawZ;
+    // On screen the view draws into the widget's own framebuffer object; an off-screen rendering
+    // (the image export) binds another, and there the traces are drawn in full, the layer left alone.
+    GLint bound = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    kvelta::TraceTarget target;
+    target.framebuffer = GLuint(bound);
+    target.width = qRound(width() * devicePixelRatioF());
+    target.height = qRound(height() * devicePixelRatioF());
+    target.rowsTopDown = false; // a framebuffer object, like the layer
+    layer.paint(strips, key, target, target.framebuffer == defaultFramebufferObject());
+}
+
+void GLWidget::recordTrace(double *buffer, int &end, int column, kvelta::TraceStrip &strip)
 {
     if (!buffer) return; // the buffer could not be allocated: nothing to record or draw
+    strip.endBefore = end;
     int count;
     if (end <= kTraceDoubles - 3) {
         const double *axis = bodyMatrix + 4 * column;
@@ -543,14 +582,10 @@ void GLWidget::recordTrace(double *buffer, int &end, int column, float r, float 
         // Full: keep showing what was recorded, record no more.
         count = (end - 2) / 3;
     }
-    glColor3f(r, g, b);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    // Each point is a unit vector from the centre, so it serves as its own normal
-    // and the line is lit as if it lay on the sphere.
-    glNormalPointer(GL_DOUBLE, 0, buffer);
-    glVertexPointer(3, GL_DOUBLE, 0, buffer);
-    glDrawArrays(GL_LINE_STRIP, 0, count);
+    strip.on = true;
+    strip.points = buffer;
+    strip.count = count;
+    strip.endAfter = end;
 }
 
 void GLWidget::drawObject(GLuint list)

@@ -13,6 +13,7 @@
 #include <QSurfaceFormat>
 
 #include <functional>
+#include "tracelayer.h"
 
 class QTimer;
 
@@ -114,6 +115,8 @@ public:
     // Euler coefficient (a - b) / I; a zero (or negative) moment gives 0 so that
     // the equations stay finite for a degenerate body.
     static double eulerCoefficient(double a, double b, double I);
+    // The off-screen layer that keeps the traces drawn so far (for tests and measurements).
+    kvelta::TraceLayer &traceLayer() { return layer; }
     // Scale of the inertia ellipsoid along one axis: sqrt(Imin / I), finite for zero moments.
     double ellipsoidScale(double I) const;
 
@@ -138,7 +141,8 @@ private:
     void applyBackgroundColor();
     GLuint makeVectorArrow();
     void drawVectorArrows();
-    void recordTrace(double *buffer, int &end, int column, float r, float g, float b);
+    void recordTrace(double *buffer, int &end, int column, kvelta::TraceStrip &strip);
+    void drawTraces();
     void warn(const QString &text);
 
     GLuint vectorList = 0;      // the plain arrow of the two vectors, coloured when drawn; made on first use
@@ -146,6 +150,7 @@ private:
     bool glObjectsMade = false; // lists of the current context exist
     bool inGLSetup = false;     // GL state is being built (a warning may be open)
     QSet<QByteArray> reportedMissing; // mesh files already reported as unreadable
+    kvelta::TraceLayer layer;   // the traces drawn so far; released with the lists
     int viewport[4] = {0, 0, 0, 0};  // set by resizeGL, applied by every paint
     bool framePainted = false;        // updateGL painted the framebuffer; the next paint event only shows it
     QTimer *showTimer = nullptr;      // a frame painted too soon after the last shown one waits for it

@@ -2,6 +2,8 @@
 // the warning for a missing body, the arrow triad, and off-screen renderings that must not
 // leave lists or textures behind.
 #include <QtTest>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -80,6 +82,18 @@ int countTextures(GLWidget *view)
     }
     glBindTexture(GL_TEXTURE_2D, 0);
     while (glGetError() != GL_NO_ERROR) {}
+    return n;
+}
+
+// Framebuffers or renderbuffers, in the view's context: the trace layer has one framebuffer
+// with two renderbuffers.
+int countFramebufferObjects(GLWidget *view, bool renderbuffers)
+{
+    view->makeCurrent();
+    QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
+    int n = 0;
+    for (GLuint i = 1; i <= 4000; ++i)
+        n += (renderbuffers ? gl->glIsRenderbuffer(i) : gl->glIsFramebuffer(i)) ? 1 : 0;
     return n;
 }
 
@@ -357,14 +371,17 @@ private slots:
     {
         QTest::addColumn<QByteArray>("objectFile");
         QTest::addColumn<bool>("textured");
-        QTest::newRow("cylinder") << QByteArray("cylinder.obj") << false;
-        QTest::newRow("textured sphere") << QByteArray() << true;
+        QTest::addColumn<bool>("traces");
+        QTest::newRow("cylinder") << QByteArray("cylinder.obj") << false << false;
+        QTest::newRow("textured sphere") << QByteArray() << true << false;
+        QTest::newRow("cylinder with traces") << QByteArray("cylinder.obj") << false << true;
     }
 
     void offscreenRenderingsLeakNothing()
     {
         QFETCH(QByteArray, objectFile);
         QFETCH(bool, textured);
+        QFETCH(bool, traces);
         QString texture;
         if (textured) {
             QImage img(32, 32, QImage::Format_RGB32);
@@ -376,10 +393,21 @@ private slots:
         QVERIFY(view);
         view->drawEllipsoid = true;
         frame(view.data());
+        // What the view's context holds without a trace layer.
+        const int framebuffers0 = countFramebufferObjects(view.data(), false);
+        const int renderbuffers0 = countFramebufferObjects(view.data(), true);
+        view->drawLines = traces;
+        frame(view.data());
+        view->updateGL(); // frames that change the state draw straight; a still one fills the layer
         const int lists = countLists(view.data());
         const int textures = countTextures(view.data());
         QCOMPARE(lists, 3);
         QCOMPARE(textures, textured ? 1 : 0);
+        // The traces' layer: one framebuffer with a colour and a depth buffer.
+        const int layerFramebuffers = framebuffers0 + (traces ? 1 : 0);
+        const int layerRenderbuffers = renderbuffers0 + (traces ? 2 : 0);
+        QCOMPARE(countFramebufferObjects(view.data(), false), layerFramebuffers);
+        QCOMPARE(countFramebufferObjects(view.data(), true), layerRenderbuffers);
 
         for (int i = 0; i < 5; ++i) {
             const QPixmap pm = view->renderPixmap(64, 64, false);
@@ -393,10 +421,17 @@ private slots:
                     QVERIFY2(qAlpha(img.pixel(x, y)) == 255, qPrintable(QString("at %1,%2").arg(x).arg(y)));
             QCOMPARE(countLists(view.data()), lists);
             QCOMPARE(countTextures(view.data()), textures);
+            QVERIFY(countFramebufferObjects(view.data(), true) <= layerRenderbuffers);
             // The on-screen view makes its lists again at its next paint, and still only three.
             frame(view.data());
             QCOMPARE(countLists(view.data()), lists);
             QCOMPARE(countTextures(view.data()), textures);
+            QCOMPARE(countFramebufferObjects(view.data(), true), layerRenderbuffers);
+            // Qt 5's QGLWidget::renderPixmap leaves the name of its own framebuffer object behind
+            // from the second export on (without storage): at most one a past export.
+            const int framebuffers = countFramebufferObjects(view.data(), false);
+            QVERIFY2(framebuffers >= layerFramebuffers && framebuffers <= layerFramebuffers + i,
+                     qPrintable(QString::number(framebuffers)));
         }
         view->makeCurrent();
         QVERIFY(glIsList(view->objectList));
