@@ -157,13 +157,6 @@ double paintNs(QOpenGLWidget *view)
     return double(nowNs() - t0);
 }
 
-double medianPaintNs(QOpenGLWidget *view, int frames)
-{
-    std::vector<double> v;
-    for (int i = 0; i < frames; ++i) v.push_back(paintNs(view));
-    return median(v);
-}
-
 // ---- the table -----------------------------------------------------------------------------
 
 struct Row {
@@ -227,6 +220,9 @@ void printTable()
     for (const Row &r : rows) line(cells(r));
     std::fflush(stdout);
 }
+
+// Points one trace holds: its buffer of GLWidget::kTraceDoubles, three doubles a point after the first two.
+const int kTraceCapacity = (GLWidget::kTraceDoubles - 2) / 3;
 
 // ---- 1. integrator -------------------------------------------------------------------------
 
@@ -523,7 +519,7 @@ void fillTraces(GLWidget *view)
     for (int axis = 0; axis < 3; ++axis) {
         double *b = buffers[axis];
         if (!b) continue;
-        for (int k = 0; k < GLWidget::kTraceCapacity; ++k) {
+        for (int k = 0; k < kTraceCapacity; ++k) {
             const double spin = 0.02 * k + 2.1 * axis;
             const double tilt = 1.2 + 0.6 * std::sin(0.00031 * k + axis);
             b[3 * k] = std::sin(tilt) * std::cos(spin);
@@ -611,7 +607,7 @@ void benchTraceDrawing(GLWidget *view)
     progress("trace strips alone: doubles, a float buffer object, float client arrays");
     view->makeCurrent();
     QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
-    const int n = GLWidget::kTraceCapacity;
+    const int n = kTraceCapacity;
     const double *buffers[3] = {view->xLines, view->yLines, view->zLines};
     std::vector<float> floats(std::size_t(9) * n);
     for (int a = 0; a < 3; ++a)
@@ -713,14 +709,14 @@ void benchFrame(GLWidget *view, QOpenGLWidget *minimal)
     view->drawX = view->drawY = view->drawZ = true;
     // Still view, traces recording: one point per trace and frame, as in a run.
     struct Case { const char *id; int points; int batches, perBatch; };
-    const Case cases[] = {{"2b", 10000, 6, 10}, {"2c", 100000, 6, 10}, {"2d", GLWidget::kTraceCapacity - 400, 6, 10}};
+    const Case cases[] = {{"2b", 10000, 6, 10}, {"2c", 100000, 6, 10}, {"2d", kTraceCapacity - 400, 6, 10}};
     for (const Case &c : cases) {
         progress("still frame with traces of %d points", c.points);
         setTraceLength(view, c.points);
         paintNs(view); // the first frame after the jump in length draws the traces in full
         double tracesNs, refNs;
         pairedFrames(view, [view] { turnBody(view); }, empty, emptyStep, c.batches, c.perBatch, tracesNs, refNs);
-        const int full = c.points >= GLWidget::kTraceCapacity - 400 ? GLWidget::kTraceCapacity : c.points;
+        const int full = c.points >= kTraceCapacity - 400 ? kTraceCapacity : c.points;
         addRow(c.id, "frame, view still: default scene + 3 traces of " + grouped(full) + " points, recording",
                num(tracesNs / 1e6, 2) + " ms", num(refNs / 1e6, 2) + " ms (same, traces empty)",
                ratioText(tracesNs, refNs), "≤ 1.5×", verdict(tracesNs <= 1.5 * refNs));
@@ -729,7 +725,7 @@ void benchFrame(GLWidget *view, QOpenGLWidget *minimal)
     // Turning at full length: every frame redraws the traces in full, into the layer; the
     // reference is the frame as drawn before the layer existed, straight to the screen.
     progress("turning frame with full traces");
-    setTraceLength(view, GLWidget::kTraceCapacity - 100);
+    setTraceLength(view, kTraceCapacity - 100);
     auto turnView = [view] {
         // What a Y key press does to the view between two frames.
         const double a = 2 * M_PI / 180, c = std::cos(a), s = std::sin(a);
@@ -772,7 +768,7 @@ void benchFrame(GLWidget *view, QOpenGLWidget *minimal)
            ratioText(layerBytes, viewportBytes), "≤ 2.0×", verdict(layerBytes <= 2 * viewportBytes));
 
     delete empty;
-    setTraceLength(view, GLWidget::kTraceCapacity);
+    setTraceLength(view, kTraceCapacity);
     benchTraceDrawing(view);
 }
 
@@ -821,7 +817,7 @@ bool writeTorusObj(const QString &path)
             torusVertex(i, j, c);
             std::fprintf(f, "v %s %s %s\n", c[0], c[1], c[2]);
         }
-    torusFaces([f](int a, int b, int c) { std::fprintf(f, "f %d %d %d\n", a + 1, b + 1, c + 1); });
+    torusFaces([f](int a, int b, int d) { std::fprintf(f, "f %d %d %d\n", a + 1, b + 1, d + 1); });
     return std::fclose(f) == 0;
 }
 
@@ -835,7 +831,7 @@ void buildTorusInMemory(GeneratedMesh &m)
             for (auto &s : c) m.vertices.push_back(std::strtof(s, nullptr));
         }
     m.triangles.reserve(6 * kRingSegments * kTubeSegments);
-    torusFaces([&m](int a, int b, int c) { m.triangles.insert(m.triangles.end(), {a, b, c}); });
+    torusFaces([&m](int a, int b, int d) { m.triangles.insert(m.triangles.end(), {a, b, d}); });
 }
 
 // One loader case. The GL cases leave their display list in `list`. Returns the number of
@@ -1085,7 +1081,7 @@ void benchExport(GLWidget *view, const QString &tmp)
 {
     progress("export: building the expected text");
     view->drawX = view->drawY = view->drawZ = true;
-    setTraceLength(view, GLWidget::kTraceCapacity);
+    setTraceLength(view, kTraceCapacity);
     const std::string expected = expectedExport(view);
     const QString exported = tmp + QStringLiteral("/traces.obj");
     const QString baseline = tmp + QStringLiteral("/baseline.obj");

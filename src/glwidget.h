@@ -25,9 +25,8 @@ public:
     GLWidget(const char *objectFile, QString textureFile);
     ~GLWidget() override;
 
-    // Trace capacity: 40,000,000 bytes of doubles per axis, three doubles per point.
+    // Trace storage: 40,000,000 bytes of doubles per axis, three doubles per point.
     static const int kTraceDoubles = 5000000;
-    static const int kTraceCapacity = 1666666;
 
     float zoom;
     QTimer *timer;

@@ -20,6 +20,13 @@ using namespace kvelta::view;
 
 namespace {
 
+// The colours of the body's X, Y and Z axes: the arrows of the triad and the three traces.
+const GLfloat kAxisColours[3][4] = {
+    {1.0f, 0.3f, 0.3f, 1.0f},
+    {0.3f, 1.0f, 0.3f, 1.0f},
+    {0.3f, 0.3f, 1.0f, 1.0f},
+};
+
 // Warnings raised while the GL state is built are shown once control is back in the event
 // loop: a modal box there would run while the window is still being shown. They come in order.
 void warnLater(const QString &text)
@@ -115,7 +122,6 @@ void GLWidget::initializeGL()
     static const GLfloat lightPos[4] = {20.0f, 20.0f, 10.0f, 1.0f};
     static const GLfloat ambient[4] = {0.4f, 0.4f, 0.4f, 1.0f};
     static const GLfloat reflectance[4] = {0.3f, 0.3f, 0.3f, 1.0f};
-    static const GLfloat reflectanceA2[4] = {0.3f, 1.0f, 0.3f, 1.0f};
 
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity(); // the light is fixed to the screen
@@ -130,7 +136,7 @@ void GLWidget::initializeGL()
         objectList = makeShape(objectFile.constData(), reflectance);
     else
         objectList = makeSphere(0.5f, textureFile, 16, 16);
-    arrowList = makeShape(arrowFile.constData(), reflectanceA2);
+    arrowList = makeShape(arrowFile.constData(), kAxisColours[1]); // the triad's +Y arrow
     ellipsoidList = makeEllipsoid(0.65f, 24, 24);
     glObjectsMade = true;
 
@@ -208,11 +214,10 @@ void GLWidget::paintGL()
 void GLWidget::drawTraces()
 {
     kvelta::TraceStrip strips[3];
-    const float colours[3][3] = {{1.0f, 0.3f, 0.3f}, {0.3f, 1.0f, 0.3f}, {0.3f, 0.3f, 1.0f}};
     for (int t = 0; t < 3; ++t) {
-        strips[t].r = colours[t][0];
-        strips[t].g = colours[t][1];
-        strips[t].b = colours[t][2];
+        strips[t].r = kAxisColours[t][0];
+        strips[t].g = kAxisColours[t][1];
+        strips[t].b = kAxisColours[t][2];
     }
     if (drawLines) {
         if (drawX) recordTrace(xLines, xLinesEnd, 0, strips[0]);
@@ -319,12 +324,10 @@ GLuint GLWidget::makeShape(const char *fileName, const float *color)
     emitTriangles(mesh);
     // Only the view's own arrow path gets the triad; a body file of the same name is drawn once.
     if (fileName == arrowFile.constData()) {
-        static const GLfloat red[4] = {1.0f, 0.3f, 0.3f, 1.0f};
-        static const GLfloat blue[4] = {0.3f, 0.3f, 1.0f, 1.0f};
-        glColor4fv(red);
+        glColor4fv(kAxisColours[0]);
         glRotatef(-90.0f, 0.0f, 0.0f, 1.0f);
         emitTriangles(mesh);
-        glColor4fv(blue);
+        glColor4fv(kAxisColours[2]);
         glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
         emitTriangles(mesh);
     }

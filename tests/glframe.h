@@ -12,6 +12,9 @@
 
 namespace glframe {
 
+// Points one trace holds: its buffer of kTraceDoubles, three doubles a point after the first two.
+const int kTraceCapacity = (GLWidget::kTraceDoubles - 2) / 3;
+
 inline QImage &lastFrame()
 {
     static QImage image; // written out for a person to look at when a test fails

@@ -411,9 +411,9 @@ private slots:
         view->drawX = true;
         view->drawY = view->drawZ = false;
         // Two slots left before the capacity of 1,666,666 points.
-        view->xLinesEnd = 2 + 3 * (GLWidget::kTraceCapacity - 2);
+        view->xLinesEnd = 2 + 3 * (glframe::kTraceCapacity - 2);
         for (int i = 0; i < 5; ++i) view->updateGL();
-        QCOMPARE(view->xLinesEnd, 2 + 3 * GLWidget::kTraceCapacity);
+        QCOMPARE(view->xLinesEnd, 2 + 3 * glframe::kTraceCapacity);
         QCOMPARE(view->xLinesEnd, 5000000);
         // The last slot holds the newest point; the view goes on painting.
         QCOMPARE(view->xLines[4999995], -view->bodyMatrix[0]);

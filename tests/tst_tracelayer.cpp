@@ -40,12 +40,7 @@ GLWidget *showView(QSize size, QPoint at)
     view->drawX = view->drawY = view->drawZ = true;
     view->move(at);
     view->resize(size);
-    view->show();
-    if (!QTest::qWaitForWindowExposed(view)) {
-        delete view;
-        return nullptr;
-    }
-    return view;
+    return glframe::shown(view);
 }
 
 // One paint, read back before any swap.
@@ -208,7 +203,9 @@ private slots:
             QTest::keyClick(view.data(), Qt::Key_Left);
         } else if (change == "drag") {
             QTest::mousePress(view.data(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
-            QMouseEvent move(QEvent::MouseMove, QPointF(130, 90), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            const QPoint to(130, 90);
+            QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(view->mapToGlobal(to)), Qt::LeftButton,
+                             Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(view.data(), &move);
             QTest::mouseRelease(view.data(), Qt::LeftButton, Qt::NoModifier, QPoint(130, 90));
         } else if (change == "resize") {
