@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Watches a GL widget for its first painted frame, then prints the time since the given
 // launch moment and the resident memory at that point, and ends the program.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmarks of the simulation view: the integrator tick, the frame, mesh loading, trace
 // export and start-up. Prints one table. Every ratio compares two things measured in the same
 // run, so a busy machine shifts both sides alike; every figure is a median of repeated runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own start-up sequence (as in src/main.cpp), with a probe that reports the
 // first painted frame of the 3D view.
 #include <QApplication>

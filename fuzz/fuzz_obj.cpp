@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes through the OBJ reader, twice: from memory and from a file. This build reads
 // files in tiny blocks, so that short inputs cross block edges, carry unfinished lines and grow
 // the buffer for long vertex and face lines. Both readings must give the same mesh, and every

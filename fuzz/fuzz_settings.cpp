@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes through the presets reader, as the program reads a file (a text stream over a
 // device, encoding found from byte-order marks) and as text already decoded. What was read is
 // then written and read again: every named preset must come back under the same name.

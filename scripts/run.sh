@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds kvelta with Qt 6 and starts it with data/ as working folder
 # (that is where it finds arrow.obj3, cylinder.obj and default.ini).
 set -euo pipefail

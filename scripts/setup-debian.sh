@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what kvelta needs on Debian 12, by need:
 #   setup-debian.sh run    building and running the program (Qt 6, GL, QCustomPlot)
 #   setup-debian.sh test   the above, plus what the tests, benchmarks, sanitizers, fuzzers and the

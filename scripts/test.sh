@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds kvelta with its tests and runs the whole suite under Xvfb,
 # once built with Qt 6 and once with Qt 5.15; then the suite again (Qt 5) with the address and
 # undefined-behaviour sanitizers, and the fuzzers.

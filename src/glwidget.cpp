@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 3D view: its state, start and stop, the tick that integrates the motion, showing frames,
 // and the exports (an image rendered off-screen, the traces as OBJ). The GL set-up and drawing are
 // in glwidget_draw.cpp, the keys, mouse and wheel in glwidget_input.cpp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 3D view and, at the same time, the owner of the simulated rigid body.
 // The main window writes the public members directly and calls updateGL().
 #pragma once

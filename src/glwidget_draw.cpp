@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 3D view's GL set-up and drawing: display lists of the body, the arrows and the ellipsoid,
 // the light, the paint of one frame with its traces, and the L and omega arrows.
 #include "glwidget.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 3D view's input: keys turn the body or the view, zoom and run or pause the motion; the mouse
 // turns the view and the wheel zooms.
 #include "glwidget.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the files of the 3D view (glwidget.cpp, glwidget_draw.cpp, glwidget_input.cpp) share among
 // themselves; nothing outside the view includes it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's only window: the control panel, the 3D view, the presets and the file commands.
 #pragma once
 

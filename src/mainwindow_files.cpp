@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file actions (a new body or texture, the image and trace exports) and the appearance
 // actions (line width, background colour): what the File and Settings menus do apart from the
 // presets.

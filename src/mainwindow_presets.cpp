@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preset table, the settings file and the preset selector of the main window.
 #include "mainwindow.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The View menu: the live plot of the angular velocity and the invariants, and the L and ω
 // arrows in the 3D view. The record of the motion is filled once per tick whether or not the
 // plot is open, so opening it shows the last minute at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recent history of the motion for the live plot, without Qt: the angular velocity in the
 // panel's units and the two invariants, one sample per tick, over the last minute of
 // simulated time. Storage is allocated once, so recording never allocates.

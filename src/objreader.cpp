@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One pass over the file in large blocks; lines are parsed where they lie in the block and
 // never copied. Numbers are read by hand-written parsers that ignore the process locale.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The presets file: a small line-oriented text format, read and written without any widgets.
 #pragma once
 

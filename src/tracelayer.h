@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Off-screen layer for the axis traces: what the traces have drawn so far is kept in a
 // framebuffer object of the view's GL context, and a paint adds only the segments recorded since
 // the previous one, then copies the layer into the frame. A frame thus costs the same however

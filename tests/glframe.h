@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading real frames of the view back: a repaint read before any swap, pixels addressed in
 // drawing-space coordinates, and the frame kept for a person to look at when a test fails.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Double-precision 4x4 matrices in the GL's column-major layout, to check the view's
 // matrices against an independent computation.
 #pragma once

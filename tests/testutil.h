@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small helpers shared by the tests: temporary home and working folders,
 // and a catcher that answers modal message boxes the way a user would.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The File and Settings menu commands and the about window, on a real main window whose
 // dialogs are answered by the test.
 #include <QtTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's pictures: the window icon and the formula from the compiled-in resources,
 // and the Windows application icon with its ten images, read both by a hand-written ICO
 // directory parser and by Qt's own ICO decoder.

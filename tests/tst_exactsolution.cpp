@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view's motion against the exact solution of Euler's equations. The program's own tick,
 // rotate(), runs tens of simulated seconds on a real view; the reference is the closed form,
 // computed here: for moments I1 ≤ I2 ≤ I3 the body-frame ω moves along a polhode with period

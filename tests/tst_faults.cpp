@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile input and failing surroundings, run against a real main window: what the user is told,
 // and that the presets, the settings file and the view survive.
 #include <QtTest>

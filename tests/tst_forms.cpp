@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two designer forms: every object, property, layout item and menu entry of the main
 // window's form, the connect-by-name wiring, the fit at the default size, and the about dialog.
 #include "about.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view on the toolkit's framebuffer-backed GL widget: the synchronous repaint a tick relies
 // on, image exports of any square size rendered off screen, the compatibility context the
 // fixed-function drawing needs, and the sphere's texture as it has always been made.

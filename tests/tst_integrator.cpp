@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The timer-driven integrator of the view: each tick is checked against an explicit-Euler
 // computation done here in double precision, on a real, shown view.
 #include <QtTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The language decision at start-up, and the program run as a user starts it.
 #include <QtTest>
 

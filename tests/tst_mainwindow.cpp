@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The assembled main window: the panel driving the simulation, and the run control.
 #include <QtTest>
 

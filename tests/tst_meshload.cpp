@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Meshes compiled into the view's display lists: counts of real files, what the lists draw,
 // the warning for a missing body, the arrow triad, and off-screen renderings that must not
 // leave lists or textures behind.

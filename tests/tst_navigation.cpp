@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys, mouse and wheel on a real, shown view, and the axis traces that its paints record.
 #include <QtTest>
 

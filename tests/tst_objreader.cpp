@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The OBJ reader on small texts (from memory and from files), on real public meshes, on the
 // two meshes the program ships, and its float parsing against the C library's scanf.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The View menu on a real main window: the record behind the live plot, the plot window with
 // its CSV export, and the L and ω arrows in the 3D view, read back from real frames.
 #include <QtTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preset selector on a real main window: which file is read at start, picking, saving,
 // deleting and importing presets, and what the user is told when a file cannot be read or
 // written. Every test starts a fresh window with its own home and working folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real frames of the view, read back pixel by pixel: background, body, triad, ellipsoid,
 // the plain and the textured sphere, and the viewport of non-square views.
 #include <QtTest>

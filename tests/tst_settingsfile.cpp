@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The presets file: reading hand-written and written files, writing them back, locales.
 #include "settingsfile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The OBJ polyline writer on buffers filled by the test.
 #include <QtTest>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The traces drawn frame by frame into the view's off-screen layer must give the very frame that
 // a fresh view draws in one go from the same members and buffers, whatever happened in between:
 // navigation, resizes, line width, cleared or switched traces, direct writes, image exports.

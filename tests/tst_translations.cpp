@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two Russian catalogues: every message looked up through installed translators, exact
 // matching of source texts, the disambiguation fallback, and what the forms and the toolkit's
 // own dialogs show with the catalogues installed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window tests share: a home and working folder for a real main window, dialogs
 // answered by the test, a small mesh, and a colour comparison for frames read back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the program's pictures and writes them into the source tree:
 //
 //   res/icon/icon_32.png   window icon, 32 x 32 RGBA: the body axes X, Y, Z as red, green and
