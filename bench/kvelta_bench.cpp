@@ -53,8 +53,10 @@ QOpenGLWidget *createMinimalSphereView();
 // Either view, repainted at once.
 void repaintNow(QOpenGLWidget *view)
 {
-    if (auto *real = qobject_cast<GLWidget *>(view)) real->updateGL();
-    else if (auto *minimal = dynamic_cast<MinimalSphereView *>(view)) minimal->updateGL();
+    if (auto *real = qobject_cast<GLWidget *>(view))
+        real->updateGL();
+    else if (auto *minimal = dynamic_cast<MinimalSphereView *>(view))
+        minimal->updateGL();
 }
 
 namespace {
@@ -63,8 +65,8 @@ namespace {
 
 long long nowNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // CPU time of the calling thread: unlike the wall clock it does not grow while other
@@ -197,9 +199,9 @@ void addRow(const QString &id, const QString &what, const QString &value, const 
 void printTable()
 {
     std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.id < b.id; });
-    const QStringList head = {QStringLiteral("#"), QStringLiteral("Measure"), QStringLiteral("Measured"),
-                              QStringLiteral("Reference"), QStringLiteral("Ratio"),
-                              QStringLiteral("Target"), QStringLiteral("Verdict")};
+    const QStringList head = {QStringLiteral("#"),         QStringLiteral("Measure"), QStringLiteral("Measured"),
+                              QStringLiteral("Reference"), QStringLiteral("Ratio"),   QStringLiteral("Target"),
+                              QStringLiteral("Verdict")};
     std::vector<int> width;
     for (const QString &h : head) width.push_back(h.size());
     auto cells = [](const Row &r) {
@@ -264,9 +266,15 @@ struct PlainBody {
         az /= len;
         const double rad = deg * (M_PI / 180.0);
         const double c = std::cos(rad), s = std::sin(rad), C = 1 - c;
-        R[0] = ax * ax * C + c;      R[1] = ax * ay * C - az * s; R[2] = ax * az * C + ay * s;
-        R[3] = ay * ax * C + az * s; R[4] = ay * ay * C + c;      R[5] = ay * az * C - ax * s;
-        R[6] = az * ax * C - ay * s; R[7] = az * ay * C + ax * s; R[8] = az * az * C + c;
+        R[0] = ax * ax * C + c;
+        R[1] = ax * ay * C - az * s;
+        R[2] = ax * az * C + ay * s;
+        R[3] = ay * ax * C + az * s;
+        R[4] = ay * ay * C + c;
+        R[5] = ay * az * C - ax * s;
+        R[6] = az * ax * C - ay * s;
+        R[7] = az * ay * C + ax * s;
+        R[8] = az * az * C + c;
     }
     static void multiply(const double A[9], const double B[9], double out[9])
     {
@@ -350,8 +358,7 @@ void benchIntegrator(GLWidget *view)
     // a busy machine hardly changes; the tick itself is timed on the wall clock, as a user
     // sees it. The sizes are measured in turns, so that changes in load hit all of them alike.
     std::vector<double> t10k, t100k, c10k, c100k, paints, plainTicks;
-    PlainBody body{view->kx, view->ky, view->kz, view->omegaX, view->omegaY, view->omegaZ,
-                   {1, 0, 0, 0, 1, 0, 0, 0, 1}};
+    PlainBody body{view->kx, view->ky, view->kz, view->omegaX, view->omegaY, view->omegaZ, {1, 0, 0, 0, 1, 0, 0, 0, 1}};
     for (int round = 0; round < 21; ++round) {
         t100k.push_back(tickNs(view, 100000, &c100k));
         for (int i = 0; i < 3; ++i) {
@@ -384,17 +391,16 @@ void benchIntegrator(GLWidget *view)
     const double ticksPerSecond1 = timerTicksPerSecond(1);
 
     addRow("1a", "rotate() sub-step on the GL matrix stack (CPU time)", num(substep, 0) + " ns",
-           num(plain, 0) + " ns (plain doubles, 3×3)", ratioText(substep, plain), "≤ 250 ns",
-           verdict(substep <= 250));
+           num(plain, 0) + " ns (plain doubles, 3×3)", ratioText(substep, plain), "≤ 250 ns", verdict(substep <= 250));
     addRow("1b", "tick at iterPerFrame 10,000, incl. paint (" + num(paint / 1e6, 2) + " ms)",
            num(tick10k / 1e6, 2) + " ms", "4 ms (one timer period)", ratioText(tick10k, 4e6), "≤ 4 ms",
            verdict(tick10k <= 4e6));
     addRow("1c", "largest iterPerFrame that holds 250 ticks/s: (4 ms − paint) / 1a", grouped(maxIter), "10,000",
            ratioText(double(maxIter), 10000), "≥ 10,000", verdict(maxIter >= 10000));
-    addRow("1d", "ticks/s on the running 4 ms timer at iterPerFrame 10,000", num(ticksPerSecond, 1),
-           "250", ratioText(ticksPerSecond, 250), "report", "report");
-    addRow("1e", "ticks/s on the running 4 ms timer at iterPerFrame 1", num(ticksPerSecond1, 1),
-           "250", ratioText(ticksPerSecond1, 250), "report", "report");
+    addRow("1d", "ticks/s on the running 4 ms timer at iterPerFrame 10,000", num(ticksPerSecond, 1), "250",
+           ratioText(ticksPerSecond, 250), "report", "report");
+    addRow("1e", "ticks/s on the running 4 ms timer at iterPerFrame 1", num(ticksPerSecond1, 1), "250",
+           ratioText(ticksPerSecond1, 250), "report", "report");
     addRow("1f", "prototype: tick at iterPerFrame 10,000 with the sub-steps in plain doubles",
            num(plainTick / 1e6, 2) + " ms", num(tick10k / 1e6, 2) + " ms (tick as now, 1b)",
            ratioText(plainTick, tick10k), "report", "report");
@@ -417,8 +423,7 @@ void benchPlot(GLWidget *view)
     kvelta::MotionRecord record;
     record.restart(view->Ix, view->Iy, view->Iz, view->omegaX, view->omegaY, view->omegaZ, view->speed);
     const std::function<void()> hook = [view, &record] {
-        record.add(view->timeStep, view->Ix, view->Iy, view->Iz, view->omegaX, view->omegaY, view->omegaZ,
-                   view->speed);
+        record.add(view->timeStep, view->Ix, view->Iy, view->Iz, view->omegaX, view->omegaY, view->omegaZ, view->speed);
     };
 
     // The sample alone, through the hook as rotate() calls it, in steady state (full record,
@@ -503,11 +508,10 @@ void benchPlot(GLWidget *view)
            num(tickWithout / 1e6, 2) + " ms (same tick without it)", ratioText(tickWith, tickWithout), "report",
            "report");
     addRow("6c", "plot repaint with a full minute held (" + grouped(held) + " points per curve; CPU time)",
-           num(repaint / 1e6, 2) + " ms", QStringLiteral("33 ms (the plot's repaint period)"),
-           ratioText(repaint, 33e6), "report", "report");
+           num(repaint / 1e6, 2) + " ms", QStringLiteral("33 ms (the plot's repaint period)"), ratioText(repaint, 33e6),
+           "report", "report");
     addRow("6d", "ticks/s on the running 4 ms timer, default preset, plot open", num(rateOpen, 1),
-           num(rateClosed, 1) + " (plot closed)", ratioText(rateOpen, rateClosed), "≥ 245",
-           verdict(rateOpen >= 245));
+           num(rateClosed, 1) + " (plot closed)", ratioText(rateOpen, rateClosed), "≥ 245", verdict(rateOpen >= 245));
 }
 
 // ---- 2. frame ------------------------------------------------------------------------------
@@ -536,8 +540,7 @@ void setTraceLength(GLWidget *view, int points)
 }
 
 // Frames of the view and of the minimal view, measured in alternating batches.
-void pairedPaint(GLWidget *view, QOpenGLWidget *minimal, int batches, int perBatch, double &viewNs,
-                 double &minimalNs)
+void pairedPaint(GLWidget *view, QOpenGLWidget *minimal, int batches, int perBatch, double &viewNs, double &minimalNs)
 {
     std::vector<double> a, b;
     for (int i = 0; i < batches; ++i) {
@@ -677,9 +680,8 @@ void benchTraceDrawing(GLWidget *view)
     }
     gl->glDeleteBuffers(1, &vbo);
     const double a = median(now), b = median(proto), c = median(flo);
-    addRow("2g", "3 trace strips of 1,666,666 points alone, as drawn (double client arrays)",
-           num(a / 1e6, 1) + " ms", num(b / 1e6, 1) + " ms (prototype: float buffer object)", ratioText(a, b),
-           "report", "report");
+    addRow("2g", "3 trace strips of 1,666,666 points alone, as drawn (double client arrays)", num(a / 1e6, 1) + " ms",
+           num(b / 1e6, 1) + " ms (prototype: float buffer object)", ratioText(a, b), "report", "report");
     addRow("2h", "the same strips alone, as drawn (double client arrays)", num(a / 1e6, 1) + " ms",
            num(c / 1e6, 1) + " ms (prototype: float client arrays)", ratioText(a, c), "report", "report");
 }
@@ -691,8 +693,8 @@ void benchFrame(GLWidget *view, QOpenGLWidget *minimal)
     double sceneNs, minimalNs;
     pairedPaint(view, minimal, 10, 20, sceneNs, minimalNs);
     addRow("2a", "frame: default scene (cylinder, arrows, ellipsoid)", num(sceneNs / 1e6, 2) + " ms",
-           num(minimalNs / 1e6, 2) + " ms (QOpenGLWidget, one GLU sphere)", ratioText(sceneNs, minimalNs),
-           "≤ 1.5×", verdict(sceneNs <= 1.5 * minimalNs));
+           num(minimalNs / 1e6, 2) + " ms (QOpenGLWidget, one GLU sphere)", ratioText(sceneNs, minimalNs), "≤ 1.5×",
+           verdict(sceneNs <= 1.5 * minimalNs));
 
     // The reference for the trace frames: a second view of the same size and scene whose traces
     // are cleared before every frame, so each frame records one point and draws nothing of it.
@@ -709,14 +711,19 @@ void benchFrame(GLWidget *view, QOpenGLWidget *minimal)
     view->drawLines = true;
     view->drawX = view->drawY = view->drawZ = true;
     // Still view, traces recording: one point per trace and frame, as in a run.
-    struct Case { const char *id; int points; int batches, perBatch; };
+    struct Case {
+        const char *id;
+        int points;
+        int batches, perBatch;
+    };
     const Case cases[] = {{"2b", 10000, 6, 10}, {"2c", 100000, 6, 10}, {"2d", kTraceCapacity - 400, 6, 10}};
     for (const Case &c : cases) {
         progress("still frame with traces of %d points", c.points);
         setTraceLength(view, c.points);
         paintNs(view); // the first frame after the jump in length draws the traces in full
         double tracesNs, refNs;
-        pairedFrames(view, [view] { turnBody(view); }, empty, emptyStep, c.batches, c.perBatch, tracesNs, refNs);
+        pairedFrames(
+            view, [view] { turnBody(view); }, empty, emptyStep, c.batches, c.perBatch, tracesNs, refNs);
         const int full = c.points >= kTraceCapacity - 400 ? kTraceCapacity : c.points;
         addRow(c.id, "frame, view still: default scene + 3 traces of " + grouped(full) + " points, recording",
                num(tracesNs / 1e6, 2) + " ms", num(refNs / 1e6, 2) + " ms (same, traces empty)",
@@ -763,8 +770,10 @@ void benchFrame(GLWidget *view, QOpenGLWidget *minimal)
     const double layerBytes = 8.0 * view->traceLayer().width() * view->traceLayer().height();
     const int side = std::max(view->width(), view->height());
     const double viewportBytes = 8.0 * side * side;
-    addRow("2f", "trace layer memory (colour + depth, " + QString::number(view->traceLayer().width()) + "×"
-           + QString::number(view->traceLayer().height()) + ")", num(layerBytes / 1e6, 2) + " MB",
+    addRow("2f",
+           "trace layer memory (colour + depth, " + QString::number(view->traceLayer().width()) + "×"
+               + QString::number(view->traceLayer().height()) + ")",
+           num(layerBytes / 1e6, 2) + " MB",
            num(viewportBytes / 1e6, 2) + " MB (one viewport-sized colour + depth pair)",
            ratioText(layerBytes, viewportBytes), "≤ 2.0×", verdict(layerBytes <= 2 * viewportBytes));
 
@@ -989,8 +998,8 @@ void benchMesh(const QString &tmp)
     // Times: all cases in turns inside one process.
     progress("mesh: times, all cases in turns");
     QByteArray out;
-    if (runChild(QCoreApplication::applicationFilePath(),
-                 QStringList{QStringLiteral("--mesh-times"), path} + cases, out, 600000)) {
+    if (runChild(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--mesh-times"), path} + cases,
+                 out, 600000)) {
         for (const QByteArray &line : out.split('\n')) {
             const QList<QByteArray> f = line.split(' ');
             if (f.size() == 3 && f[0] == "mesh_time" && cases.contains(QString::fromLatin1(f[1])))
@@ -1005,8 +1014,8 @@ void benchMesh(const QString &tmp)
     for (int rep = 0; rep < reps; ++rep)
         for (int c = 0; c < cases.size(); ++c) {
             progress("mesh: peak memory of %s, run %d of %d", qPrintable(cases[c]), rep + 1, reps);
-            if (!runChild(QCoreApplication::applicationFilePath(),
-                          {QStringLiteral("--mesh-case"), cases[c], path}, out)) {
+            if (!runChild(QCoreApplication::applicationFilePath(), {QStringLiteral("--mesh-case"), cases[c], path},
+                          out)) {
                 progress("mesh case %s failed", qPrintable(cases[c]));
                 continue;
             }
@@ -1031,20 +1040,19 @@ void benchMesh(const QString &tmp)
     // The floor holds no normal table: like makeShape it works each normal out while recording.
     const QString floorNote = QStringLiteral(" (display list from memory, normals computed as recorded)");
     addRow("3a", "makeShape, 1,000,000 triangles" + fileNote + ", CPU time", num(ms.ns / 1e6, 0) + " ms",
-           num(fl.ns / 1e6, 0) + " ms" + floorNote, ratioText(ms.ns, fl.ns), "≤ 1.25×",
-           verdict(ms.ns <= 1.25 * fl.ns));
+           num(fl.ns / 1e6, 0) + " ms" + floorNote, ratioText(ms.ns, fl.ns), "≤ 1.25×", verdict(ms.ns <= 1.25 * fl.ns));
     addRow("3b", "makeShape peak memory growth" + peakNote, num(ms.peakKb / 1024, 0) + " MB",
-           num(fl.peakKb / 1024, 0) + " MB" + floorNote, ratioText(ms.peakKb, fl.peakKb),
-           "≤ 1.25×", verdict(ms.peakKb <= 1.25 * fl.peakKb));
+           num(fl.peakKb / 1024, 0) + " MB" + floorNote, ratioText(ms.peakKb, fl.peakKb), "≤ 1.25×",
+           verdict(ms.peakKb <= 1.25 * fl.peakKb));
     addRow("3c", "readObjFile alone, CPU time", num(rd.ns / 1e6, 0) + " ms",
            num(to.ns / 1e6, 0) + " ms (tinyobjloader LoadObj)", ratioText(rd.ns, to.ns), "≤ 1.0×",
            verdict(rd.ns <= to.ns));
     addRow("3d", "readObjFile peak memory growth", num(rd.peakKb / 1024, 0) + " MB",
-           num(to.peakKb / 1024, 0) + " MB (tinyobjloader LoadObj)", ratioText(rd.peakKb, to.peakKb),
-           "report", "report");
+           num(to.peakKb / 1024, 0) + " MB (tinyobjloader LoadObj)", ratioText(rd.peakKb, to.peakKb), "report",
+           "report");
     addRow("3a'", "makeShape as the first large load of a fresh process, wall time", num(ms.freshNs / 1e6, 0) + " ms",
-           num(fl.freshNs / 1e6, 0) + " ms (display list, fresh process)", ratioText(ms.freshNs, fl.freshNs),
-           "report", "report");
+           num(fl.freshNs / 1e6, 0) + " ms (display list, fresh process)", ratioText(ms.freshNs, fl.freshNs), "report",
+           "report");
     QFile::remove(path);
 }
 
@@ -1140,16 +1148,15 @@ void benchExport(GLWidget *view, const QString &tmp)
         h.addData(&in);
         digest = h.result();
     }
-    const QByteArray expectedDigest =
-        QCryptographicHash::hash(QByteArray::fromRawData(expected.data(), int(expected.size())),
-                                 QCryptographicHash::Sha1);
+    const QByteArray expectedDigest = QCryptographicHash::hash(
+        QByteArray::fromRawData(expected.data(), int(expected.size())), QCryptographicHash::Sha1);
     const bool same = size == qint64(expected.size()) && digest == expectedDigest;
     QFile::remove(exported);
 
     const double e = median(exportNs), w = median(writeNs), d = median(durableNs), fmt = median(formatNs);
     addRow("4a", "saveLineToOBJ, 3 × 1,666,666 points (" + num(expected.size() / 1e6, 0) + " MB)",
-           num(e / 1e6, 0) + " ms", num(w / 1e6, 0) + " ms (fwrite of the same bytes)", ratioText(e, w),
-           "≤ 5×", verdict(e <= 5 * w));
+           num(e / 1e6, 0) + " ms", num(w / 1e6, 0) + " ms (fwrite of the same bytes)", ratioText(e, w), "≤ 5×",
+           verdict(e <= 5 * w));
     addRow("4b", "exported bytes = printf text (size, SHA-1)",
            same ? QStringLiteral("identical") : "differ (" + grouped(size) + " B)",
            grouped((long long)expected.size()) + " B, " + QString::fromLatin1(expectedDigest.toHex().left(12)),
@@ -1219,8 +1226,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot enter %s\n", KVELTA_DATA_DIR);
         return 1;
     }
-    if (argc >= 4 && std::strcmp(argv[1], "--mesh-case") == 0)
-        return runMeshCase(argc, argv, argv[2], argv[3]);
+    if (argc >= 4 && std::strcmp(argv[1], "--mesh-case") == 0) return runMeshCase(argc, argv, argv[2], argv[3]);
     if (argc >= 4 && std::strcmp(argv[1], "--mesh-times") == 0) {
         QList<QByteArray> cases;
         for (int i = 3; i < argc; ++i) cases << QByteArray(argv[i]);

@@ -34,8 +34,7 @@ QStringList namedPresets(const kvelta::SettingsContent &c)
 {
     QStringList names;
     for (const kvelta::Preset &p : c.presets)
-        if (!p.name.isEmpty())
-            names << p.name;
+        if (!p.name.isEmpty()) names << p.name;
     return names;
 }
 
@@ -43,8 +42,7 @@ QStringList namedPresets(const kvelta::SettingsContent &c)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    if (size > 1 << 20)
-        return 0;
+    if (size > 1 << 20) return 0;
     const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
 
     QBuffer device;

@@ -4,8 +4,7 @@
 
 #include "kvelta_version.h"
 
-about::about(QWidget *parent)
-    : QDialog(parent), ui(new Ui_about)
+about::about(QWidget *parent) : QDialog(parent), ui(new Ui_about)
 {
     ui->setupUi(this);
     // The version number is the same in every language, so it stays out of the catalogue.

@@ -43,8 +43,7 @@ QImage readFramebuffer(int w, int h, QImage::Format format)
     QImage image(w, h, format);
     if (image.isNull()) return image;
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    for (int y = 0; y < h; ++y)
-        glReadPixels(0, h - 1 - y, w, 1, GL_BGRA, GL_UNSIGNED_BYTE, image.scanLine(y));
+    for (int y = 0; y < h; ++y) glReadPixels(0, h - 1 - y, w, 1, GL_BGRA, GL_UNSIGNED_BYTE, image.scanLine(y));
     return image;
 }
 
@@ -94,8 +93,7 @@ QString GLWidget::legacyGLProblem(const QSurfaceFormat &format)
         .arg(got);
 }
 
-GLWidget::GLWidget(const char *bodyFile, QString sphereTexture)
-    : QOpenGLWidget(nullptr, Qt::WindowFlags())
+GLWidget::GLWidget(const char *bodyFile, QString sphereTexture) : QOpenGLWidget(nullptr, Qt::WindowFlags())
 {
     setFormat(requiredFormat());
     backgroundColor = QColor(Qt::black);
@@ -216,8 +214,10 @@ void GLWidget::updateGL()
     framePainted = isVisible();
     if (showTimer->isActive()) return; // the frame waiting to be shown is this one now
     const qint64 since = lastShown.isValid() ? lastShown.elapsed() : kShowMs;
-    if (since >= kShowMs) showFrame();
-    else showTimer->start(int(kShowMs - since));
+    if (since >= kShowMs)
+        showFrame();
+    else
+        showTimer->start(int(kShowMs - since));
 }
 
 void GLWidget::showFrame()

@@ -295,8 +295,7 @@ void GLWidget::applyLineWidth()
 
 void GLWidget::applyBackgroundColor()
 {
-    glClearColor(float(backgroundColor.redF()), float(backgroundColor.greenF()),
-                 float(backgroundColor.blueF()), 1.0f);
+    glClearColor(float(backgroundColor.redF()), float(backgroundColor.greenF()), float(backgroundColor.blueF()), 1.0f);
 }
 
 GLuint GLWidget::makeShape(const char *fileName, const float *color)
@@ -311,8 +310,7 @@ GLuint GLWidget::makeShape(const char *fileName, const float *color)
     const kvelta::ObjReadStatus status = kvelta::loadObjFile(fileName, mesh);
     if (status != kvelta::ObjReadStatus::Read && !reportedMissing.contains(QByteArray(fileName))) {
         reportedMissing.insert(QByteArray(fileName));
-        warnLater((status == kvelta::ObjReadStatus::OutOfMemory ? tr("Not enough memory to load ")
-                                                                : tr("Can't open "))
+        warnLater((status == kvelta::ObjReadStatus::OutOfMemory ? tr("Not enough memory to load ") : tr("Can't open "))
                   + QString::fromUtf8(fileName));
     }
     vertexCount = mesh.vertexLines;
@@ -368,10 +366,13 @@ void drawArrowAlong(GLuint list, const double d[3], double length, double width)
     const double xn = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
     for (double &c : x) c /= xn;
     const double z[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
+    // The matrix as its four columns.
+    // clang-format off
     const double m[16] = {x[0] * width, x[1] * width, x[2] * width, 0,
                           y[0] * length, y[1] * length, y[2] * length, 0,
                           z[0] * width, z[1] * width, z[2] * width, 0,
                           0, 0, 0, 1};
+    // clang-format on
     glPushMatrix();
     glMultMatrixd(m);
     glCallList(list);

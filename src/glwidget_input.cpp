@@ -76,9 +76,18 @@ void GLWidget::keyPressEvent(QKeyEvent *event)
             zoom = kResetZoom;
         }
         break;
-    case Qt::Key_U: takeAxis(0); localAngle = step; break;
-    case Qt::Key_V: takeAxis(1); localAngle = step; break;
-    case Qt::Key_W: takeAxis(2); localAngle = step; break;
+    case Qt::Key_U:
+        takeAxis(0);
+        localAngle = step;
+        break;
+    case Qt::Key_V:
+        takeAxis(1);
+        localAngle = step;
+        break;
+    case Qt::Key_W:
+        takeAxis(2);
+        localAngle = step;
+        break;
     case Qt::Key_X: viewAngleX = step; break;
     case Qt::Key_Y: viewAngleY = step; break;
     case Qt::Key_Z: viewAngleZ = step; break;
@@ -118,8 +127,10 @@ void GLWidget::wheelEvent(QWheelEvent *event)
     const QPoint d = event->angleDelta();
     const bool vertical = !(qAbs(d.x()) > qAbs(d.y()));
     if (vertical) {
-        if (d.y() > 0) zoom = zoomedIn(zoom, kWheelZoomStep);
-        else if (d.y() < 0) zoom = zoomedOut(zoom, kWheelZoomStep);
+        if (d.y() > 0)
+            zoom = zoomedIn(zoom, kWheelZoomStep);
+        else if (d.y() < 0)
+            zoom = zoomedOut(zoom, kWheelZoomStep);
         updateGL();
     }
     event->accept();

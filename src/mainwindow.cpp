@@ -50,14 +50,14 @@ QString MainWindow::Dialogs::saveFileName(QWidget *parent, const QString &captio
     return QFileDialog::getSaveFileName(parent, caption, dir, filter);
 }
 
-int MainWindow::Dialogs::getInt(QWidget *parent, const QString &title, const QString &label, int value,
-                                int min, int max, int step, bool *ok)
+int MainWindow::Dialogs::getInt(QWidget *parent, const QString &title, const QString &label, int value, int min,
+                                int max, int step, bool *ok)
 {
     return QInputDialog::getInt(parent, title, label, value, min, max, step, ok);
 }
 
-double MainWindow::Dialogs::getDouble(QWidget *parent, const QString &title, const QString &label,
-                                      double value, double min, double max, int decimals, bool *ok)
+double MainWindow::Dialogs::getDouble(QWidget *parent, const QString &title, const QString &label, double value,
+                                      double min, double max, int decimals, bool *ok)
 {
     return QInputDialog::getDouble(parent, title, label, value, min, max, decimals, ok);
 }
@@ -76,14 +76,10 @@ void MainWindow::setDialogs(Dialogs *d)
 // ---- construction -------------------------------------------------------------
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent, Qt::WindowFlags()),
-      glWidget(nullptr),
-      settingsWx(nullptr), settingsWy(nullptr), settingsWz(nullptr),
-      settingsIx(nullptr), settingsIy(nullptr), settingsIz(nullptr),
-      settingsSpeed(nullptr), settingsIterPerFrame(nullptr),
-      menuView(nullptr), actionAngular_velocity_plot(nullptr), actionVectors(nullptr),
-      motionRecord(nullptr), plotWindow(nullptr),
-      dialogs(new Dialogs)
+    : QMainWindow(parent, Qt::WindowFlags()), glWidget(nullptr), settingsWx(nullptr), settingsWy(nullptr),
+      settingsWz(nullptr), settingsIx(nullptr), settingsIy(nullptr), settingsIz(nullptr), settingsSpeed(nullptr),
+      settingsIterPerFrame(nullptr), menuView(nullptr), actionAngular_velocity_plot(nullptr), actionVectors(nullptr),
+      motionRecord(nullptr), plotWindow(nullptr), dialogs(new Dialogs)
 {
     ui = new Ui_MainWindowClass;
     backgroundColor = QColor(Qt::black);
@@ -93,10 +89,10 @@ MainWindow::MainWindow(QWidget *parent)
 
     settingsDir = QDir(QDir::homePath());
     homePath = QDir::homePath();
-    userSettingsFile = homePath + QDir::separator() + QLatin1String(".kvelta") + QDir::separator()
-                       + QLatin1String("user.ini");
-    settingsFile = QFile::exists(userSettingsFile) ? userSettingsFile
-                                                   : kvelta::findDataFile(QStringLiteral("default.ini"));
+    userSettingsFile =
+        homePath + QDir::separator() + QLatin1String(".kvelta") + QDir::separator() + QLatin1String("user.ini");
+    settingsFile =
+        QFile::exists(userSettingsFile) ? userSettingsFile : kvelta::findDataFile(QStringLiteral("default.ini"));
 
     lastSetting = -1;
     emptyTable();
@@ -275,9 +271,9 @@ void MainWindow::on_WZ_valueChanged(double WZ)
 void MainWindow::on_speed_valueChanged(double speed)
 {
     // The integrated motion is rescaled, not restarted (unless speed 0 left nothing to rescale).
-    const kvelta::AngularVelocity w = kvelta::rescaledForSpeed(
-        {glWidget->omegaX, glWidget->omegaY, glWidget->omegaZ}, glWidget->speed, speed,
-        {ui->WX->value(), ui->WY->value(), ui->WZ->value()});
+    const kvelta::AngularVelocity w =
+        kvelta::rescaledForSpeed({glWidget->omegaX, glWidget->omegaY, glWidget->omegaZ}, glWidget->speed, speed,
+                                 {ui->WX->value(), ui->WY->value(), ui->WZ->value()});
     glWidget->omegaX = w.x;
     glWidget->omegaY = w.y;
     glWidget->omegaZ = w.z;

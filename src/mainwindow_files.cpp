@@ -35,8 +35,7 @@ void MainWindow::replaceView(const QString &kind, const QString &path, const cha
     ui->verticalLayout_2->addWidget(glWidget);
     applyAppearance();
     LoadValues();
-    const QString loaded = qstrcmp(disambiguation, "texture") == 0 ? tr(" loaded", "texture")
-                                                                    : tr(" loaded", "object");
+    const QString loaded = qstrcmp(disambiguation, "texture") == 0 ? tr(" loaded", "texture") : tr(" loaded", "object");
     messageLabel->setText(QLatin1String("<small>") + kind + path + loaded + QLatin1String("</small>"));
 }
 
@@ -135,8 +134,8 @@ void MainWindow::on_actionLine_width_triggered()
         glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, range);
     }
     bool ok = false;
-    const double w = dialogs->getDouble(this, tr("Line width"), tr("Pixels:"), glWidget->lineWidth, 1,
-                                        qMax(1.0f, range[1]), 0, &ok);
+    const double w =
+        dialogs->getDouble(this, tr("Line width"), tr("Pixels:"), glWidget->lineWidth, 1, qMax(1.0f, range[1]), 0, &ok);
     if (!ok) return;
     lineWidth = float(w);
     glWidget->lineWidth = float(w);

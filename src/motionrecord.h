@@ -17,7 +17,8 @@ struct MotionSample {
     double L2;         // |L|² = Σ (I ω)²
 };
 
-class MotionRecord {
+class MotionRecord
+{
 public:
     static constexpr double kWindowSeconds = 60.0;
     // A minute at 250 ticks a second with room to spare; beyond it the oldest samples go

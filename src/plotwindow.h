@@ -17,7 +17,9 @@ class QCPLegend;
 class QCustomPlot;
 class QPushButton;
 class QTimer;
-namespace kvelta { class MotionRecord; }
+namespace kvelta {
+class MotionRecord;
+}
 
 class PlotWindow : public QWidget
 {

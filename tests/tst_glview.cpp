@@ -37,7 +37,9 @@ GLWidget *makeView(const char *objectFile, const QString &textureFile, int w, in
 
 // Extent of the scene in drawing units from the centre of a square picture whose side spans
 // the cube -1..1: how far the pixels that are not background reach left, right, up and down.
-struct Reach { double left = 0, right = 0, up = 0, down = 0; };
+struct Reach {
+    double left = 0, right = 0, up = 0, down = 0;
+};
 
 Reach reachOf(const QImage &img, int side, QPoint origin = QPoint())
 {

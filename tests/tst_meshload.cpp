@@ -93,12 +93,14 @@ int countFramebufferObjects(GLWidget *view, bool renderbuffers)
     view->makeCurrent();
     QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
     int n = 0;
-    for (GLuint i = 1; i <= 4000; ++i)
-        n += (renderbuffers ? gl->glIsRenderbuffer(i) : gl->glIsFramebuffer(i)) ? 1 : 0;
+    for (GLuint i = 1; i <= 4000; ++i) n += (renderbuffers ? gl->glIsRenderbuffer(i) : gl->glIsFramebuffer(i)) ? 1 : 0;
     return n;
 }
 
-QString meshPath(const char *name) { return QStringLiteral(KVELTA_MESH_DIR "/") + name; }
+QString meshPath(const char *name)
+{
+    return QStringLiteral(KVELTA_MESH_DIR "/") + name;
+}
 
 } // namespace
 
@@ -303,7 +305,7 @@ private slots:
 
     void triadAxes_data()
     {
-        QTest::addColumn<double>("angle");   // view turn about the screen axis below
+        QTest::addColumn<double>("angle"); // view turn about the screen axis below
         QTest::addColumn<int>("axis");
         // Hues at: right, up, left, down, centre (the arrow pointing at the viewer shows there).
         QTest::addColumn<QString>("expected");
@@ -442,8 +444,10 @@ private slots:
         // The view on screen draws body, triad and ellipsoid as before.
         const QImage img = frame(view.data());
         const QColor centre = at(img, 0, 0);
-        if (textured) QVERIFY2(centre.red() > centre.blue() + 40, qPrintable(centre.name()));
-        else QCOMPARE(hue(centre), 'n');
+        if (textured)
+            QVERIFY2(centre.red() > centre.blue() + 40, qPrintable(centre.name()));
+        else
+            QCOMPARE(hue(centre), 'n');
         QCOMPARE(hue(at(img, 0, 0.5)), 'g');
         QCOMPARE(hue(at(img, 0.5, 0)), 'r');
         // Outside the body, inside the ellipsoid of radius 0.65: tinted, not background.

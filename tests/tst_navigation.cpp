@@ -41,8 +41,8 @@ private:
     // The mouse moved to p with the left button held, as in a drag.
     void dragTo(const QPoint &p)
     {
-        QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(view->mapToGlobal(p)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(view->mapToGlobal(p)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(view, &move);
     }
 
@@ -73,9 +73,9 @@ private slots:
     {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
-        QTest::addColumn<char>("target");   // 'v' view turned, 'b' body turned, 'z' zoom, '-' nothing
+        QTest::addColumn<char>("target"); // 'v' view turned, 'b' body turned, 'z' zoom, '-' nothing
         QTest::addColumn<double>("angle");
-        QTest::addColumn<int>("axis");      // screen axis for the view, body column for the body
+        QTest::addColumn<int>("axis"); // screen axis for the view, body column for the body
         QTest::addColumn<double>("zoomFactor");
 
         QTest::newRow("X") << int(Qt::Key_X) << 0 << 'v' << 2.0 << 0 << 1.0;
@@ -215,8 +215,8 @@ private slots:
         QApplication::sendEvent(view, &up);
         QCOMPARE(view->zoom, 0.7f * 1.04f);
         QVERIFY(up.isAccepted());
-        QWheelEvent down(at, view->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent down(at, view->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
         QApplication::sendEvent(view, &down);
         QVERIFY(qAbs(view->zoom - 0.7f) < 1e-6f);
 
@@ -224,8 +224,8 @@ private slots:
         view->drawLines = true;
         const int end = view->xLinesEnd;
         const float zoom = view->zoom;
-        QWheelEvent side(at, view->mapToGlobal(at), QPoint(), QPoint(120, 0), Qt::NoButton,
-                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent side(at, view->mapToGlobal(at), QPoint(), QPoint(120, 0), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
         QApplication::sendEvent(view, &side);
         QCOMPARE(view->zoom, zoom);
         QCOMPARE(view->xLinesEnd, end);
@@ -273,10 +273,10 @@ private slots:
         dragTo(QPoint(w / 2 - w / 8, h / 2 - h / 6));
         QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(w / 2 - w / 8, h / 2 - h / 6));
         const double ax = 360.0 * (h / 6) / h, ay = 360.0 * (w / 8) / w;
-        const Mat xThenY = glmath::mul(glmath::mul(glmath::rotation(ax, 1, 0, 0), glmath::rotation(ay, 0, 1, 0)),
-                                       startView);
-        const Mat yThenX = glmath::mul(glmath::mul(glmath::rotation(ay, 0, 1, 0), glmath::rotation(ax, 1, 0, 0)),
-                                       startView);
+        const Mat xThenY =
+            glmath::mul(glmath::mul(glmath::rotation(ax, 1, 0, 0), glmath::rotation(ay, 0, 1, 0)), startView);
+        const Mat yThenX =
+            glmath::mul(glmath::mul(glmath::rotation(ay, 0, 1, 0), glmath::rotation(ax, 1, 0, 0)), startView);
         QVERIFY(glmath::maxDiff(xThenY, view->viewMatrix) < 1e-6);
         QVERIFY(glmath::maxDiff(yThenX, view->viewMatrix) > 1e-2);
         QCOMPARE(view->xLinesEnd, end + 3); // one repaint
@@ -349,7 +349,8 @@ private slots:
             const QPoint right = pixelOf(v, mid);
             const QPoint wrong = pixelOf(glmath::mul(v, b2), mid);
             QVERIFY((right - wrong).manhattanLength() > 20);
-            QVERIFY2(around(right, 1, axis) > 0, qPrintable(QString("axis %1 at %2,%3").arg(axis).arg(right.x()).arg(right.y())));
+            QVERIFY2(around(right, 1, axis) > 0,
+                     qPrintable(QString("axis %1 at %2,%3").arg(axis).arg(right.x()).arg(right.y())));
             QCOMPARE(around(wrong, 2, axis), 0);
         }
     }
@@ -367,9 +368,15 @@ private slots:
         const double x[3] = {view->xLines[0], view->xLines[1], view->xLines[2]};
         const double y[3] = {view->yLines[0], view->yLines[1], view->yLines[2]};
         const double z[3] = {view->zLines[0], view->zLines[1], view->zLines[2]};
-        QCOMPARE(x[0], -1.0); QCOMPARE(x[1] + 0.0, 0.0); QCOMPARE(x[2] + 0.0, 0.0);
-        QCOMPARE(y[0] + 0.0, 0.0); QCOMPARE(y[1], -1.0); QCOMPARE(y[2] + 0.0, 0.0);
-        QCOMPARE(z[0] + 0.0, 0.0); QCOMPARE(z[1] + 0.0, 0.0); QCOMPARE(z[2], -1.0);
+        QCOMPARE(x[0], -1.0);
+        QCOMPARE(x[1] + 0.0, 0.0);
+        QCOMPARE(x[2] + 0.0, 0.0);
+        QCOMPARE(y[0] + 0.0, 0.0);
+        QCOMPARE(y[1], -1.0);
+        QCOMPARE(y[2] + 0.0, 0.0);
+        QCOMPARE(z[0] + 0.0, 0.0);
+        QCOMPARE(z[1] + 0.0, 0.0);
+        QCOMPARE(z[2], -1.0);
     }
 
     void onlySwitchedOnTracesGrow()
@@ -444,8 +451,10 @@ private slots:
         for (int y = 0; y < frame.height(); ++y)
             for (int x = 0; x < frame.width(); ++x) {
                 const QColor c = frame.pixelColor(x, y);
-                if (c.red() > 60 && c.red() > c.green() + 30 && c.red() > c.blue() + 30) ++reddish;
-                else if (c.green() > 60 || c.blue() > 60) ++other;
+                if (c.red() > 60 && c.red() > c.green() + 30 && c.red() > c.blue() + 30)
+                    ++reddish;
+                else if (c.green() > 60 || c.blue() > 60)
+                    ++other;
             }
         QVERIFY2(reddish > 50, qPrintable(QString::number(reddish)));
         QCOMPARE(other, 0);

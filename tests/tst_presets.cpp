@@ -23,8 +23,8 @@ using Values = QVector<double>; // Ix, Iy, Iz, Wx, Wy, Wz, Speed, iterPerFrame
 // Fixture preset k differs from every other fixture preset in all eight fields.
 Values fixtureValues(int k)
 {
-    return {1.0 + k, 2.0 + 0.5 * k, 3.0 + 0.25 * k, 0.1 * (k + 1), -0.5 * (k + 1), 0.25 + k, 1.0 + 0.5 * k,
-            100.0 * (k + 1)};
+    return {1.0 + k,        2.0 + 0.5 * k, 3.0 + 0.25 * k, 0.1 * (k + 1),
+            -0.5 * (k + 1), 0.25 + k,      1.0 + 0.5 * k,  100.0 * (k + 1)};
 }
 
 const Values kFormDefaults = {1, 1, 1, 0.0025, 0.5, 0.0025, 1, 10};
@@ -72,9 +72,8 @@ QString show(const Values &v)
     return l.join(", ");
 }
 
-#define COMPARE_VALUES(actual, expected)                                                                       \
-    QVERIFY2(sameValues(actual, expected),                                                                     \
-             qPrintable("got " + show(actual) + "; expected " + show(expected)))
+#define COMPARE_VALUES(actual, expected)                                                                               \
+    QVERIFY2(sameValues(actual, expected), qPrintable("got " + show(actual) + "; expected " + show(expected)))
 
 const QStringList kABC = {"Alpha", "Beta", "Gamma"};
 const QString kFull = "The preset table is full (500 presets). Delete a preset before adding another.";
@@ -118,7 +117,7 @@ private:
 
     Values panel() const
     {
-        return {w->ui->Ix->value(), w->ui->Iy->value(), w->ui->Iz->value(), w->ui->WX->value(),
+        return {w->ui->Ix->value(), w->ui->Iy->value(), w->ui->Iz->value(),    w->ui->WX->value(),
                 w->ui->WY->value(), w->ui->WZ->value(), w->ui->speed->value(), w->ui->iterPerFrame->value()};
     }
 
@@ -198,14 +197,14 @@ private slots:
             << true << presetsIni(kABC, "304050", "2") << false << QByteArray() << kABC << fixtureValues(0)
             << QStringList() << QColor(0x30, 0x40, 0x50) << 2.0f;
         QTest::newRow("user.ini wins over default.ini")
-            << true << presetsIni({"Other"}, "304050", "2", 7) << true << presetsIni(kABC, "ffffff", "3", 3)
-            << kABC << fixtureValues(3) << QStringList() << QColor(Qt::white) << 3.0f;
+            << true << presetsIni({"Other"}, "304050", "2", 7) << true << presetsIni(kABC, "ffffff", "3", 3) << kABC
+            << fixtureValues(3) << QStringList() << QColor(Qt::white) << 3.0f;
         QTest::newRow("user.ini without default.ini")
             << false << QByteArray() << true << presetsIni({"Solo"}, "000080", "1", 5) << QStringList{"Solo"}
             << fixtureValues(5) << QStringList() << QColor(0, 0, 0x80) << 1.0f;
-        QTest::newRow("neither file")
-            << false << QByteArray() << false << QByteArray() << QStringList() << kFormDefaults
-            << QStringList{"Can't open default.ini"} << QColor(Qt::black) << 1.0f;
+        QTest::newRow("neither file") << false << QByteArray() << false << QByteArray() << QStringList()
+                                      << kFormDefaults << QStringList{"Can't open default.ini"} << QColor(Qt::black)
+                                      << 1.0f;
     }
 
     void startup()
@@ -230,15 +229,16 @@ private slots:
 
         // The view got the whole panel and the display settings, and stands still.
         GLWidget *g = w->glWidget;
-        COMPARE_VALUES((Values{g->Ix, g->Iy, g->Iz, g->omegaX / g->speed, g->omegaY / g->speed,
-                               g->omegaZ / g->speed, g->speed, double(g->iterPerFrame)}),
+        COMPARE_VALUES((Values{g->Ix, g->Iy, g->Iz, g->omegaX / g->speed, g->omegaY / g->speed, g->omegaZ / g->speed,
+                               g->speed, double(g->iterPerFrame)}),
                        expectPanel);
         QVERIFY(near(g->Imin, qMin(expectPanel[0], qMin(expectPanel[1], expectPanel[2]))));
         QCOMPARE(g->backgroundColor, expectColor);
         QCOMPARE(g->lineWidth, expectLineWidth);
         QVERIFY(!g->timer->isActive());
         const QImage frame = g->grabFrameBuffer();
-        QVERIFY2(testutil::isBackground(frame.pixelColor(2, 2), expectColor), qPrintable(frame.pixelColor(2, 2).name()));
+        QVERIFY2(testutil::isBackground(frame.pixelColor(2, 2), expectColor),
+                 qPrintable(frame.pixelColor(2, 2).name()));
 
         // Reading saves nothing.
         if (haveUser)
@@ -346,9 +346,8 @@ private slots:
         QTest::newRow("+: new name appends at the bottom")
             << "plus" << kABC << 1 << "Delta" << kABC + QStringList{"Delta"} << 1 << true << QList<int>{0, 1, 2, -1}
             << -1;
-        QTest::newRow("+: names are case-sensitive")
-            << "plus" << kABC << 1 << "beta" << kABC + QStringList{"beta"} << 1 << true << QList<int>{0, 1, 2, -1}
-            << -1;
+        QTest::newRow("+: names are case-sensitive") << "plus" << kABC << 1 << "beta" << kABC + QStringList{"beta"} << 1
+                                                     << true << QList<int>{0, 1, 2, -1} << -1;
         QTest::newRow("+: the later of two equal names")
             << "plus" << twice << 1 << "Beta" << twice << 1 << true << QList<int>{0, 1, 2, -1} << -1;
         QTest::newRow("+: empty field adds an unwritten entry")
@@ -370,8 +369,7 @@ private slots:
             << "minus" << kABC << 1 << "Nobody" << kABC << 1 << false << unwritten << -1;
         QTest::newRow("–: the later of two equal names")
             << "minus" << twice << 1 << "Beta" << kABC << 0 << true << QList<int>{0, 1, 2} << 0;
-        QTest::newRow("–: empty table")
-            << "minus" << none << -1 << "Nobody" << none << -1 << false << unwritten << -1;
+        QTest::newRow("–: empty table") << "minus" << none << -1 << "Nobody" << none << -1 << false << unwritten << -1;
     }
 
     void selectorActions()
@@ -513,14 +511,22 @@ private slots:
 
         const QStringList withDelta = kABC + QStringList{"Delta"};
         const QStringList imported = {"Xi", "Omicron"};
-        QTest::newRow(".kvelta is a file, +") << "kvelta file" << "plus" << withDelta;
-        QTest::newRow(".kvelta is a file, Enter") << "kvelta file" << "enter" << withDelta;
-        QTest::newRow(".kvelta is a file, –") << "kvelta file" << "minus" << kABC;
-        QTest::newRow(".kvelta is a file, import") << "kvelta file" << "import" << imported;
-        QTest::newRow("read-only user.ini, +") << "read-only" << "plus" << withDelta;
-        QTest::newRow("read-only user.ini, –") << "read-only" << "minus" << kABC;
-        QTest::newRow("read-only user.ini, import") << "read-only" << "import" << imported;
-        QTest::newRow("user.ini is a folder, +") << "folder" << "plus" << QStringList{"Delta"};
+        QTest::newRow(".kvelta is a file, +") << "kvelta file"
+                                              << "plus" << withDelta;
+        QTest::newRow(".kvelta is a file, Enter") << "kvelta file"
+                                                  << "enter" << withDelta;
+        QTest::newRow(".kvelta is a file, –") << "kvelta file"
+                                              << "minus" << kABC;
+        QTest::newRow(".kvelta is a file, import") << "kvelta file"
+                                                   << "import" << imported;
+        QTest::newRow("read-only user.ini, +") << "read-only"
+                                               << "plus" << withDelta;
+        QTest::newRow("read-only user.ini, –") << "read-only"
+                                               << "minus" << kABC;
+        QTest::newRow("read-only user.ini, import") << "read-only"
+                                                    << "import" << imported;
+        QTest::newRow("user.ini is a folder, +") << "folder"
+                                                 << "plus" << QStringList{"Delta"};
     }
 
     void unwritableSettings()
@@ -575,10 +581,14 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("+ with a new name") << "plus" << "Extra" << true;
-        QTest::newRow("Enter with a new name") << "enter" << "Extra" << true;
-        QTest::newRow("+ with a listed name") << "plus" << "P7" << false;
-        QTest::newRow("Enter with a listed name") << "enter" << "P499" << false;
+        QTest::newRow("+ with a new name") << "plus"
+                                           << "Extra" << true;
+        QTest::newRow("Enter with a new name") << "enter"
+                                               << "Extra" << true;
+        QTest::newRow("+ with a listed name") << "plus"
+                                              << "P7" << false;
+        QTest::newRow("Enter with a listed name") << "enter"
+                                                  << "P499" << false;
     }
 
     void fullTable()

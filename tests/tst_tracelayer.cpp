@@ -292,7 +292,9 @@ private slots:
         // them behind. Counted beside what the view's context holds without a layer.
         view->makeCurrent();
         QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
-        struct Count { int framebuffers = 0, renderbuffers = 0, lists = 0; };
+        struct Count {
+            int framebuffers = 0, renderbuffers = 0, lists = 0;
+        };
         auto count = [&] {
             view->makeCurrent();
             Count c;
