@@ -42,6 +42,13 @@ for dir in "$build" "$build_qt5"; do
     ctest --test-dir "$dir" --output-on-failure | tee "$out" || status=1
   count_ctest "$out"
 done
+# One style, kept by clang-format (.clang-format at the top): unformatted C++ fails the run.
+# Reformat with: clang-format -i $(git ls-files '*.cpp' '*.h')
+format_check() {
+  find "$root/src" "$root/tests" "$root/bench" "$root/tools" "$root/fuzz" \( -name '*.cpp' -o -name '*.h' \) -print0 |
+    xargs -0 clang-format --dry-run -Werror
+}
+check format_check
 if [ -x "$root/scripts/check-windows-resources.sh" ]; then
   check "$root/scripts/check-windows-resources.sh"
 fi
