@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Watches a GL widget for its first painted frame, then prints the time since the given
 // launch moment and the resident memory at that point, and ends the program.
 #include <QApplication>
@@ -24,7 +25,8 @@ long long readStatusKb(const char *field)
 class FirstFrameProbe : public QObject
 {
 public:
-    FirstFrameProbe(QOpenGLWidget *view, long long launchNs) : QObject(view), view(view), launchNs(launchNs) {}
+    FirstFrameProbe(QOpenGLWidget *probed, long long launchedNs) : QObject(probed), view(probed), launchNs(launchedNs)
+    {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -35,8 +37,9 @@ protected:
         static_cast<QObject *>(view)->event(event);
         view->makeCurrent();
         glFinish();
-        const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                  std::chrono::steady_clock::now().time_since_epoch()).count();
+        const long long now =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count();
         done = true;
         std::printf("first_frame_ns %lld rss_kb %lld\n", now - launchNs, readStatusKb("VmRSS"));
         std::fflush(stdout);
@@ -62,6 +65,6 @@ long long launchMomentFromArgs(int argc, char **argv)
 {
     for (int i = 1; i + 1 < argc; ++i)
         if (QByteArray(argv[i]) == "--launched-at") return QByteArray(argv[i + 1]).toLongLong();
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmarks of the simulation view: the integrator tick, the frame, mesh loading, trace
 // export and start-up. Prints one table. Every ratio compares two things measured in the same
 // run, so a busy machine shifts both sides alike; every figure is a median of repeated runs.
@@ -44,6 +45,7 @@
 #include "motionrecord.h"
 #include "objreader.h"
 #include "plotwindow.h"
+#include "rigidbody.h"
 #include "traceexport.h"
 
 QOpenGLWidget *createMinimalSphereView();
@@ -51,8 +53,10 @@ QOpenGLWidget *createMinimalSphereView();
 // Either view, repainted at once.
 void repaintNow(QOpenGLWidget *view)
 {
-    if (auto *real = qobject_cast<GLWidget *>(view)) real->updateGL();
-    else if (auto *minimal = dynamic_cast<MinimalSphereView *>(view)) minimal->updateGL();
+    if (auto *real = qobject_cast<GLWidget *>(view))
+        real->updateGL();
+    else if (auto *minimal = dynamic_cast<MinimalSphereView *>(view))
+        minimal->updateGL();
 }
 
 namespace {
@@ -61,8 +65,8 @@ namespace {
 
 long long nowNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // CPU time of the calling thread: unlike the wall clock it does not grow while other
@@ -156,13 +160,6 @@ double paintNs(QOpenGLWidget *view)
     return double(nowNs() - t0);
 }
 
-double medianPaintNs(QOpenGLWidget *view, int frames)
-{
-    std::vector<double> v;
-    for (int i = 0; i < frames; ++i) v.push_back(paintNs(view));
-    return median(v);
-}
-
 // ---- the table -----------------------------------------------------------------------------
 
 struct Row {
@@ -202,9 +199,9 @@ void addRow(const QString &id, const QString &what, const QString &value, const 
 void printTable()
 {
     std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.id < b.id; });
-    const QStringList head = {QStringLiteral("#"), QStringLiteral("Measure"), QStringLiteral("Measured"),
-                              QStringLiteral("Reference"), QStringLiteral("Ratio"),
-                              QStringLiteral("Target"), QStringLiteral("Verdict")};
+    const QStringList head = {QStringLiteral("#"),         QStringLiteral("Measure"), QStringLiteral("Measured"),
+                              QStringLiteral("Reference"), QStringLiteral("Ratio"),   QStringLiteral("Target"),
+                              QStringLiteral("Verdict")};
     std::vector<int> width;
     for (const QString &h : head) width.push_back(h.size());
     auto cells = [](const Row &r) {
@@ -227,6 +224,9 @@ void printTable()
     std::fflush(stdout);
 }
 
+// Points one trace holds: its buffer of GLWidget::kTraceDoubles, three doubles a point after the first two.
+const int kTraceCapacity = (GLWidget::kTraceDoubles - 2) / 3;
+
 // ---- 1. integrator -------------------------------------------------------------------------
 
 // The body of the default preset: moments 1, 2, 3 and a spin near the middle axis, which
@@ -237,9 +237,10 @@ void loadBody(GLWidget *v)
     v->Iy = 2;
     v->Iz = 3;
     v->Imin = 1;
-    v->kx = (v->Iz - v->Iy) / v->Ix;
-    v->ky = (v->Ix - v->Iz) / v->Iy;
-    v->kz = (v->Iy - v->Ix) / v->Iz;
+    const kvelta::EulerCoefficients k = kvelta::eulerCoefficients(v->Ix, v->Iy, v->Iz);
+    v->kx = k.kx;
+    v->ky = k.ky;
+    v->kz = k.kz;
     v->omegaX = 0.01;
     v->omegaY = 5;
     v->omegaZ = 0.01;
@@ -265,9 +266,15 @@ struct PlainBody {
         az /= len;
         const double rad = deg * (M_PI / 180.0);
         const double c = std::cos(rad), s = std::sin(rad), C = 1 - c;
-        R[0] = ax * ax * C + c;      R[1] = ax * ay * C - az * s; R[2] = ax * az * C + ay * s;
-        R[3] = ay * ax * C + az * s; R[4] = ay * ay * C + c;      R[5] = ay * az * C - ax * s;
-        R[6] = az * ax * C - ay * s; R[7] = az * ay * C + ax * s; R[8] = az * az * C + c;
+        R[0] = ax * ax * C + c;
+        R[1] = ax * ay * C - az * s;
+        R[2] = ax * az * C + ay * s;
+        R[3] = ay * ax * C + az * s;
+        R[4] = ay * ay * C + c;
+        R[5] = ay * az * C - ax * s;
+        R[6] = az * ax * C - ay * s;
+        R[7] = az * ay * C + ax * s;
+        R[8] = az * az * C + c;
     }
     static void multiply(const double A[9], const double B[9], double out[9])
     {
@@ -277,21 +284,24 @@ struct PlainBody {
     }
     void run(long steps, double dt)
     {
-        const double dtDeg = dt * 57.2957795;
+        const kvelta::EulerCoefficients k{kx, ky, kz};
+        const kvelta::SubStep s{dt, dt * kvelta::kDegreesPerRadian};
+        kvelta::AngularVelocity w{wx, wy, wz};
         for (long i = 0; i < steps; ++i) {
-            const double dX = -kx * wy * wz * dt, dY = -ky * wx * wz * dt, dZ = -kz * wx * wy * dt;
-            wx += dX;
-            wy += dY;
-            wz += dZ;
+            double turn[3];
+            if (!kvelta::eulerSubStep(k, s, w, turn)) break;
             double R0[9], R1[9], R2[9], T[9], U[9];
-            rotation(wx * dtDeg, B[0], B[3], B[6], R0);
-            rotation(wy * dtDeg, B[1], B[4], B[7], R1);
-            rotation(wz * dtDeg, B[2], B[5], B[8], R2);
+            rotation(turn[0], B[0], B[3], B[6], R0);
+            rotation(turn[1], B[1], B[4], B[7], R1);
+            rotation(turn[2], B[2], B[5], B[8], R2);
             multiply(R0, R1, T);
             multiply(T, R2, U);
             multiply(U, B, T);
             std::memcpy(B, T, sizeof T);
         }
+        wx = w.x;
+        wy = w.y;
+        wz = w.z;
     }
 };
 
@@ -348,8 +358,7 @@ void benchIntegrator(GLWidget *view)
     // a busy machine hardly changes; the tick itself is timed on the wall clock, as a user
     // sees it. The sizes are measured in turns, so that changes in load hit all of them alike.
     std::vector<double> t10k, t100k, c10k, c100k, paints, plainTicks;
-    PlainBody body{view->kx, view->ky, view->kz, view->omegaX, view->omegaY, view->omegaZ,
-                   {1, 0, 0, 0, 1, 0, 0, 0, 1}};
+    PlainBody body{view->kx, view->ky, view->kz, view->omegaX, view->omegaY, view->omegaZ, {1, 0, 0, 0, 1, 0, 0, 0, 1}};
     for (int round = 0; round < 21; ++round) {
         t100k.push_back(tickNs(view, 100000, &c100k));
         for (int i = 0; i < 3; ++i) {
@@ -382,17 +391,16 @@ void benchIntegrator(GLWidget *view)
     const double ticksPerSecond1 = timerTicksPerSecond(1);
 
     addRow("1a", "rotate() sub-step on the GL matrix stack (CPU time)", num(substep, 0) + " ns",
-           num(plain, 0) + " ns (plain doubles, 3×3)", ratioText(substep, plain), "≤ 250 ns",
-           verdict(substep <= 250));
+           num(plain, 0) + " ns (plain doubles, 3×3)", ratioText(substep, plain), "≤ 250 ns", verdict(substep <= 250));
     addRow("1b", "tick at iterPerFrame 10,000, incl. paint (" + num(paint / 1e6, 2) + " ms)",
            num(tick10k / 1e6, 2) + " ms", "4 ms (one timer period)", ratioText(tick10k, 4e6), "≤ 4 ms",
            verdict(tick10k <= 4e6));
     addRow("1c", "largest iterPerFrame that holds 250 ticks/s: (4 ms − paint) / 1a", grouped(maxIter), "10,000",
            ratioText(double(maxIter), 10000), "≥ 10,000", verdict(maxIter >= 10000));
-    addRow("1d", "ticks/s on the running 4 ms timer at iterPerFrame 10,000", num(ticksPerSecond, 1),
-           "250", ratioText(ticksPerSecond, 250), "report", "report");
-    addRow("1e", "ticks/s on the running 4 ms timer at iterPerFrame 1", num(ticksPerSecond1, 1),
-           "250", ratioText(ticksPerSecond1, 250), "report", "report");
+    addRow("1d", "ticks/s on the running 4 ms timer at iterPerFrame 10,000", num(ticksPerSecond, 1), "250",
+           ratioText(ticksPerSecond, 250), "report", "report");
+    addRow("1e", "ticks/s on the running 4 ms timer at iterPerFrame 1", num(ticksPerSecond1, 1), "250",
+           ratioText(ticksPerSecond1, 250), "report", "report");
     addRow("1f", "prototype: tick at iterPerFrame 10,000 with the sub-steps in plain doubles",
            num(plainTick / 1e6, 2) + " ms", num(tick10k / 1e6, 2) + " ms (tick as now, 1b)",
            ratioText(plainTick, tick10k), "report", "report");
@@ -415,8 +423,7 @@ void benchPlot(GLWidget *view)
     kvelta::MotionRecord record;
     record.restart(view->Ix, view->Iy, view->Iz, view->omegaX, view->omegaY, view->omegaZ, view->speed);
     const std::function<void()> hook = [view, &record] {
-        record.add(view->timeStep, view->Ix, view->Iy, view->Iz, view->omegaX, view->omegaY, view->omegaZ,
-                   view->speed);
+        record.add(view->timeStep, view->Ix, view->Iy, view->Iz, view->omegaX, view->omegaY, view->omegaZ, view->speed);
     };
 
     // The sample alone, through the hook as rotate() calls it, in steady state (full record,
@@ -501,11 +508,10 @@ void benchPlot(GLWidget *view)
            num(tickWithout / 1e6, 2) + " ms (same tick without it)", ratioText(tickWith, tickWithout), "report",
            "report");
     addRow("6c", "plot repaint with a full minute held (" + grouped(held) + " points per curve; CPU time)",
-           num(repaint / 1e6, 2) + " ms", QStringLiteral("33 ms (the plot's repaint period)"),
-           ratioText(repaint, 33e6), "report", "report");
+           num(repaint / 1e6, 2) + " ms", QStringLiteral("33 ms (the plot's repaint period)"), ratioText(repaint, 33e6),
+           "report", "report");
     addRow("6d", "ticks/s on the running 4 ms timer, default preset, plot open", num(rateOpen, 1),
-           num(rateClosed, 1) + " (plot closed)", ratioText(rateOpen, rateClosed), "≥ 245",
-           verdict(rateOpen >= 245));
+           num(rateClosed, 1) + " (plot closed)", ratioText(rateOpen, rateClosed), "≥ 245", verdict(rateOpen >= 245));
 }
 
 // ---- 2. frame ------------------------------------------------------------------------------
@@ -518,7 +524,7 @@ void fillTraces(GLWidget *view)
     for (int axis = 0; axis < 3; ++axis) {
         double *b = buffers[axis];
         if (!b) continue;
-        for (int k = 0; k < GLWidget::kTraceCapacity; ++k) {
+        for (int k = 0; k < kTraceCapacity; ++k) {
             const double spin = 0.02 * k + 2.1 * axis;
             const double tilt = 1.2 + 0.6 * std::sin(0.00031 * k + axis);
             b[3 * k] = std::sin(tilt) * std::cos(spin);
@@ -534,8 +540,7 @@ void setTraceLength(GLWidget *view, int points)
 }
 
 // Frames of the view and of the minimal view, measured in alternating batches.
-void pairedPaint(GLWidget *view, QOpenGLWidget *minimal, int batches, int perBatch, double &viewNs,
-                 double &minimalNs)
+void pairedPaint(GLWidget *view, QOpenGLWidget *minimal, int batches, int perBatch, double &viewNs, double &minimalNs)
 {
     std::vector<double> a, b;
     for (int i = 0; i < batches; ++i) {
@@ -606,7 +611,7 @@ void benchTraceDrawing(GLWidget *view)
     progress("trace strips alone: doubles, a float buffer object, float client arrays");
     view->makeCurrent();
     QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
-    const int n = GLWidget::kTraceCapacity;
+    const int n = kTraceCapacity;
     const double *buffers[3] = {view->xLines, view->yLines, view->zLines};
     std::vector<float> floats(std::size_t(9) * n);
     for (int a = 0; a < 3; ++a)
@@ -675,9 +680,8 @@ void benchTraceDrawing(GLWidget *view)
     }
     gl->glDeleteBuffers(1, &vbo);
     const double a = median(now), b = median(proto), c = median(flo);
-    addRow("2g", "3 trace strips of 1,666,666 points alone, as drawn (double client arrays)",
-           num(a / 1e6, 1) + " ms", num(b / 1e6, 1) + " ms (prototype: float buffer object)", ratioText(a, b),
-           "report", "report");
+    addRow("2g", "3 trace strips of 1,666,666 points alone, as drawn (double client arrays)", num(a / 1e6, 1) + " ms",
+           num(b / 1e6, 1) + " ms (prototype: float buffer object)", ratioText(a, b), "report", "report");
     addRow("2h", "the same strips alone, as drawn (double client arrays)", num(a / 1e6, 1) + " ms",
            num(c / 1e6, 1) + " ms (prototype: float client arrays)", ratioText(a, c), "report", "report");
 }
@@ -689,8 +693,8 @@ void benchFrame(GLWidget *view, QOpenGLWidget *minimal)
     double sceneNs, minimalNs;
     pairedPaint(view, minimal, 10, 20, sceneNs, minimalNs);
     addRow("2a", "frame: default scene (cylinder, arrows, ellipsoid)", num(sceneNs / 1e6, 2) + " ms",
-           num(minimalNs / 1e6, 2) + " ms (QOpenGLWidget, one GLU sphere)", ratioText(sceneNs, minimalNs),
-           "≤ 1.5×", verdict(sceneNs <= 1.5 * minimalNs));
+           num(minimalNs / 1e6, 2) + " ms (QOpenGLWidget, one GLU sphere)", ratioText(sceneNs, minimalNs), "≤ 1.5×",
+           verdict(sceneNs <= 1.5 * minimalNs));
 
     // The reference for the trace frames: a second view of the same size and scene whose traces
     // are cleared before every frame, so each frame records one point and draws nothing of it.
@@ -707,15 +711,20 @@ void benchFrame(GLWidget *view, QOpenGLWidget *minimal)
     view->drawLines = true;
     view->drawX = view->drawY = view->drawZ = true;
     // Still view, traces recording: one point per trace and frame, as in a run.
-    struct Case { const char *id; int points; int batches, perBatch; };
-    const Case cases[] = {{"2b", 10000, 6, 10}, {"2c", 100000, 6, 10}, {"2d", GLWidget::kTraceCapacity - 400, 6, 10}};
+    struct Case {
+        const char *id;
+        int points;
+        int batches, perBatch;
+    };
+    const Case cases[] = {{"2b", 10000, 6, 10}, {"2c", 100000, 6, 10}, {"2d", kTraceCapacity - 400, 6, 10}};
     for (const Case &c : cases) {
         progress("still frame with traces of %d points", c.points);
         setTraceLength(view, c.points);
         paintNs(view); // the first frame after the jump in length draws the traces in full
         double tracesNs, refNs;
-        pairedFrames(view, [view] { turnBody(view); }, empty, emptyStep, c.batches, c.perBatch, tracesNs, refNs);
-        const int full = c.points >= GLWidget::kTraceCapacity - 400 ? GLWidget::kTraceCapacity : c.points;
+        pairedFrames(
+            view, [view] { turnBody(view); }, empty, emptyStep, c.batches, c.perBatch, tracesNs, refNs);
+        const int full = c.points >= kTraceCapacity - 400 ? kTraceCapacity : c.points;
         addRow(c.id, "frame, view still: default scene + 3 traces of " + grouped(full) + " points, recording",
                num(tracesNs / 1e6, 2) + " ms", num(refNs / 1e6, 2) + " ms (same, traces empty)",
                ratioText(tracesNs, refNs), "≤ 1.5×", verdict(tracesNs <= 1.5 * refNs));
@@ -724,7 +733,7 @@ void benchFrame(GLWidget *view, QOpenGLWidget *minimal)
     // Turning at full length: every frame redraws the traces in full, into the layer; the
     // reference is the frame as drawn before the layer existed, straight to the screen.
     progress("turning frame with full traces");
-    setTraceLength(view, GLWidget::kTraceCapacity - 100);
+    setTraceLength(view, kTraceCapacity - 100);
     auto turnView = [view] {
         // What a Y key press does to the view between two frames.
         const double a = 2 * M_PI / 180, c = std::cos(a), s = std::sin(a);
@@ -761,13 +770,15 @@ void benchFrame(GLWidget *view, QOpenGLWidget *minimal)
     const double layerBytes = 8.0 * view->traceLayer().width() * view->traceLayer().height();
     const int side = std::max(view->width(), view->height());
     const double viewportBytes = 8.0 * side * side;
-    addRow("2f", "trace layer memory (colour + depth, " + QString::number(view->traceLayer().width()) + "×"
-           + QString::number(view->traceLayer().height()) + ")", num(layerBytes / 1e6, 2) + " MB",
+    addRow("2f",
+           "trace layer memory (colour + depth, " + QString::number(view->traceLayer().width()) + "×"
+               + QString::number(view->traceLayer().height()) + ")",
+           num(layerBytes / 1e6, 2) + " MB",
            num(viewportBytes / 1e6, 2) + " MB (one viewport-sized colour + depth pair)",
            ratioText(layerBytes, viewportBytes), "≤ 2.0×", verdict(layerBytes <= 2 * viewportBytes));
 
     delete empty;
-    setTraceLength(view, GLWidget::kTraceCapacity);
+    setTraceLength(view, kTraceCapacity);
     benchTraceDrawing(view);
 }
 
@@ -816,7 +827,7 @@ bool writeTorusObj(const QString &path)
             torusVertex(i, j, c);
             std::fprintf(f, "v %s %s %s\n", c[0], c[1], c[2]);
         }
-    torusFaces([f](int a, int b, int c) { std::fprintf(f, "f %d %d %d\n", a + 1, b + 1, c + 1); });
+    torusFaces([f](int a, int b, int d) { std::fprintf(f, "f %d %d %d\n", a + 1, b + 1, d + 1); });
     return std::fclose(f) == 0;
 }
 
@@ -830,7 +841,7 @@ void buildTorusInMemory(GeneratedMesh &m)
             for (auto &s : c) m.vertices.push_back(std::strtof(s, nullptr));
         }
     m.triangles.reserve(6 * kRingSegments * kTubeSegments);
-    torusFaces([&m](int a, int b, int c) { m.triangles.insert(m.triangles.end(), {a, b, c}); });
+    torusFaces([&m](int a, int b, int d) { m.triangles.insert(m.triangles.end(), {a, b, d}); });
 }
 
 // One loader case. The GL cases leave their display list in `list`. Returns the number of
@@ -987,8 +998,8 @@ void benchMesh(const QString &tmp)
     // Times: all cases in turns inside one process.
     progress("mesh: times, all cases in turns");
     QByteArray out;
-    if (runChild(QCoreApplication::applicationFilePath(),
-                 QStringList{QStringLiteral("--mesh-times"), path} + cases, out, 600000)) {
+    if (runChild(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--mesh-times"), path} + cases,
+                 out, 600000)) {
         for (const QByteArray &line : out.split('\n')) {
             const QList<QByteArray> f = line.split(' ');
             if (f.size() == 3 && f[0] == "mesh_time" && cases.contains(QString::fromLatin1(f[1])))
@@ -1003,8 +1014,8 @@ void benchMesh(const QString &tmp)
     for (int rep = 0; rep < reps; ++rep)
         for (int c = 0; c < cases.size(); ++c) {
             progress("mesh: peak memory of %s, run %d of %d", qPrintable(cases[c]), rep + 1, reps);
-            if (!runChild(QCoreApplication::applicationFilePath(),
-                          {QStringLiteral("--mesh-case"), cases[c], path}, out)) {
+            if (!runChild(QCoreApplication::applicationFilePath(), {QStringLiteral("--mesh-case"), cases[c], path},
+                          out)) {
                 progress("mesh case %s failed", qPrintable(cases[c]));
                 continue;
             }
@@ -1029,20 +1040,19 @@ void benchMesh(const QString &tmp)
     // The floor holds no normal table: like makeShape it works each normal out while recording.
     const QString floorNote = QStringLiteral(" (display list from memory, normals computed as recorded)");
     addRow("3a", "makeShape, 1,000,000 triangles" + fileNote + ", CPU time", num(ms.ns / 1e6, 0) + " ms",
-           num(fl.ns / 1e6, 0) + " ms" + floorNote, ratioText(ms.ns, fl.ns), "≤ 1.25×",
-           verdict(ms.ns <= 1.25 * fl.ns));
+           num(fl.ns / 1e6, 0) + " ms" + floorNote, ratioText(ms.ns, fl.ns), "≤ 1.25×", verdict(ms.ns <= 1.25 * fl.ns));
     addRow("3b", "makeShape peak memory growth" + peakNote, num(ms.peakKb / 1024, 0) + " MB",
-           num(fl.peakKb / 1024, 0) + " MB" + floorNote, ratioText(ms.peakKb, fl.peakKb),
-           "≤ 1.25×", verdict(ms.peakKb <= 1.25 * fl.peakKb));
+           num(fl.peakKb / 1024, 0) + " MB" + floorNote, ratioText(ms.peakKb, fl.peakKb), "≤ 1.25×",
+           verdict(ms.peakKb <= 1.25 * fl.peakKb));
     addRow("3c", "readObjFile alone, CPU time", num(rd.ns / 1e6, 0) + " ms",
            num(to.ns / 1e6, 0) + " ms (tinyobjloader LoadObj)", ratioText(rd.ns, to.ns), "≤ 1.0×",
            verdict(rd.ns <= to.ns));
     addRow("3d", "readObjFile peak memory growth", num(rd.peakKb / 1024, 0) + " MB",
-           num(to.peakKb / 1024, 0) + " MB (tinyobjloader LoadObj)", ratioText(rd.peakKb, to.peakKb),
-           "report", "report");
+           num(to.peakKb / 1024, 0) + " MB (tinyobjloader LoadObj)", ratioText(rd.peakKb, to.peakKb), "report",
+           "report");
     addRow("3a'", "makeShape as the first large load of a fresh process, wall time", num(ms.freshNs / 1e6, 0) + " ms",
-           num(fl.freshNs / 1e6, 0) + " ms (display list, fresh process)", ratioText(ms.freshNs, fl.freshNs),
-           "report", "report");
+           num(fl.freshNs / 1e6, 0) + " ms (display list, fresh process)", ratioText(ms.freshNs, fl.freshNs), "report",
+           "report");
     QFile::remove(path);
 }
 
@@ -1080,7 +1090,7 @@ void benchExport(GLWidget *view, const QString &tmp)
 {
     progress("export: building the expected text");
     view->drawX = view->drawY = view->drawZ = true;
-    setTraceLength(view, GLWidget::kTraceCapacity);
+    setTraceLength(view, kTraceCapacity);
     const std::string expected = expectedExport(view);
     const QString exported = tmp + QStringLiteral("/traces.obj");
     const QString baseline = tmp + QStringLiteral("/baseline.obj");
@@ -1138,16 +1148,15 @@ void benchExport(GLWidget *view, const QString &tmp)
         h.addData(&in);
         digest = h.result();
     }
-    const QByteArray expectedDigest =
-        QCryptographicHash::hash(QByteArray::fromRawData(expected.data(), int(expected.size())),
-                                 QCryptographicHash::Sha1);
+    const QByteArray expectedDigest = QCryptographicHash::hash(
+        QByteArray::fromRawData(expected.data(), int(expected.size())), QCryptographicHash::Sha1);
     const bool same = size == qint64(expected.size()) && digest == expectedDigest;
     QFile::remove(exported);
 
     const double e = median(exportNs), w = median(writeNs), d = median(durableNs), fmt = median(formatNs);
     addRow("4a", "saveLineToOBJ, 3 × 1,666,666 points (" + num(expected.size() / 1e6, 0) + " MB)",
-           num(e / 1e6, 0) + " ms", num(w / 1e6, 0) + " ms (fwrite of the same bytes)", ratioText(e, w),
-           "≤ 5×", verdict(e <= 5 * w));
+           num(e / 1e6, 0) + " ms", num(w / 1e6, 0) + " ms (fwrite of the same bytes)", ratioText(e, w), "≤ 5×",
+           verdict(e <= 5 * w));
     addRow("4b", "exported bytes = printf text (size, SHA-1)",
            same ? QStringLiteral("identical") : "differ (" + grouped(size) + " B)",
            grouped((long long)expected.size()) + " B, " + QString::fromLatin1(expectedDigest.toHex().left(12)),
@@ -1217,8 +1226,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot enter %s\n", KVELTA_DATA_DIR);
         return 1;
     }
-    if (argc >= 4 && std::strcmp(argv[1], "--mesh-case") == 0)
-        return runMeshCase(argc, argv, argv[2], argv[3]);
+    if (argc >= 4 && std::strcmp(argv[1], "--mesh-case") == 0) return runMeshCase(argc, argv, argv[2], argv[3]);
     if (argc >= 4 && std::strcmp(argv[1], "--mesh-times") == 0) {
         QList<QByteArray> cases;
         for (int i = 3; i < argc; ++i) cases << QByteArray(argv[i]);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The smallest useful GL view: clear, then one lit GLU sphere. It is the yardstick for the
 // cost of a frame and, built into its own program, for start-up time and memory.
 #pragma once

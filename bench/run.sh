@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the benchmarks if needed and runs them under Xvfb; prints one table on stdout
 # (progress goes to stderr). Takes a few minutes.
 #   QT_MAJOR   6 or 5: the Qt to build against (default: 6 when installed, else 5)

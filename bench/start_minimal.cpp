@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The smallest Qt program with a GL view: one window, one lit sphere. Reports its first frame.
 #include <QApplication>
 #include <QOpenGLWidget>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own start-up sequence (as in src/main.cpp), with a probe that reports the
 // first painted frame of the 3D view.
 #include <QApplication>
@@ -6,6 +7,7 @@
 #include <QTranslator>
 
 #include "glwidget.h"
+#include "localisation.h"
 #include "mainwindow.h"
 
 void watchFirstFrame(QOpenGLWidget *view, long long launchNs);
@@ -16,13 +18,9 @@ int main(int argc, char *argv[])
     const long long launched = launchMomentFromArgs(argc, argv);
     QSurfaceFormat::setDefaultFormat(GLWidget::requiredFormat());
     QApplication app(argc, argv);
-    const QString locale = QLocale::system().name();
     QTranslator translator;
     QTranslator qtTranslator;
-    if (locale == QLatin1String("ru_RU")) {
-        translator.load(QStringLiteral(":/translations/kvelta_ru_RU"));
-        qtTranslator.load(QStringLiteral(":/translations/qtstandard_ru"));
-    }
+    kvelta::loadCatalogues(QLocale::system().name(), translator, qtTranslator);
     app.installTranslator(&translator);
     app.installTranslator(&qtTranslator);
     if (!GLWidget::legacyGLProblem().isEmpty()) return 1;

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # QCustomPlot, the live plot's widget library, built for the same Qt major version as the rest
 # of the program: Debian's libqcustomplot-dev ships one header with libQCustomPlot.so for Qt 5
 # and libQCustomPlotQt6.so for Qt 6 (other systems name them in lower case). Defines the

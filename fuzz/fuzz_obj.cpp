@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes through the OBJ reader, twice: from memory and from a file. This build reads
 // files in tiny blocks, so that short inputs cross block edges, carry unfinished lines and grow
 // the buffer for long vertex and face lines. Both readings must give the same mesh, and every
@@ -57,8 +58,7 @@ void checkShape(const kvelta::ObjMesh &m)
     require(m.triangles.size() % 3 == 0, "triangle table not in threes");
     require(m.triangleCount() <= std::size_t(m.faceLines), "more triangles than face lines");
     require(m.normals.size() == m.triangles.size(), "not one normal per triangle");
-    for (int t : m.triangles)
-        require(t >= 0 && t < m.vertexLines, "triangle names a missing vertex");
+    for (int t : m.triangles) require(t >= 0 && t < m.vertexLines, "triangle names a missing vertex");
 }
 
 } // namespace

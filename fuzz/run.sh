@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzzers with clang into build-fuzz/ (or $KVELTA_FUZZ_BUILD_DIR) and runs each for
 # $KVELTA_FUZZ_SECONDS seconds (default 60), starting from its seed corpus in fuzz/corpus/;
 # 0 runs each fuzzer over its corpus once, as a regression check.

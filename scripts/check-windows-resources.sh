@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes win/kvelta.rc from win/kvelta.rc.in as CMake does (cmake/Version.cmake, version from
 # project(VERSION)), compiles it with the MinGW windres (Debian: binutils-mingw-w64-x86-64) the way
 # the Windows build does, then reads the compiled .res back and checks what Windows will see:

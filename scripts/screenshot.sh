@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes docs/screenshot.png: kvelta under Xvfb, the intermediate-axis flip running with traces.
 # Usage: scripts/screenshot.sh [output.png]   (LANG=ru_RU.UTF-8 for the Russian interface)
 # SHOT_PLOT=1 also opens the angular velocity plot beside the window and turns on the L and ω

@@ -1,7 +1,16 @@
 #!/usr/bin/env bash
-# Installs everything kvelta needs to build, run and test on Debian 12.
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Installs what kvelta needs on Debian 12, by need:
+#   setup-debian.sh run    building and running the program (Qt 6, GL, QCustomPlot)
+#   setup-debian.sh test   the above, plus what the tests, benchmarks, sanitizers, fuzzers and the
+#                          format check need (the default)
 # Safe to run again: apt only installs what is missing.
 set -euo pipefail
+mode=${1:-test}
+case "$mode" in
+  run|test) ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -15,16 +24,20 @@ need_root() {
 PKGS=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
-  qtbase5-dev libqt5opengl5-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libqcustomplot-dev
-  xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core
-  locales
-  libbenchmark-dev libtinyobjloader-dev
-  clang libclang-rt-14-dev
-  binutils-mingw-w64-x86-64
-  desktop-file-utils appstream dpkg-dev file
 )
+if [ "$mode" = test ]; then
+  PKGS+=(
+    qtbase5-dev libqt5opengl5-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n
+    xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core
+    locales
+    libbenchmark-dev libtinyobjloader-dev
+    clang libclang-rt-14-dev clang-format
+    binutils-mingw-w64-x86-64
+    desktop-file-utils appstream dpkg-dev file
+  )
+fi
 
 missing=()
 for p in "${PKGS[@]}"; do
@@ -36,6 +49,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y "${missing[@]}"
 fi
+
+[ "$mode" = test ] || exit 0
 
 # The tests switch to Russian and German locales to check decimal commas and translations.
 need_locale() { locale -a 2>/dev/null | grep -qi "^$1$"; }

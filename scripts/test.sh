@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds kvelta with its tests and runs the whole suite under Xvfb,
 # once built with Qt 6 and once with Qt 5.15; then the suite again (Qt 5) with the address and
 # undefined-behaviour sanitizers, and the fuzzers.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup-debian.sh"
+"$root/scripts/setup-debian.sh" test
 
 build=${KVELTA_BUILD_DIR:-$root/build}
 build_qt5=${KVELTA_QT5_BUILD_DIR:-$root/build-qt5}
-KVELTA_BUILD_DIR=$build "$root/scripts/build.sh" -DKVELTA_BUILD_TESTS=ON -DKVELTA_QT_MAJOR=6
+# The Qt 6 build carries the benchmarks and the generators as well, so that they keep compiling.
+KVELTA_BUILD_DIR=$build "$root/scripts/build.sh" -DKVELTA_BUILD_TESTS=ON -DKVELTA_QT_MAJOR=6 \
+  -DKVELTA_BUILD_BENCH=ON -DKVELTA_BUILD_TOOLS=ON
 KVELTA_BUILD_DIR=$build_qt5 "$root/scripts/build.sh" -DKVELTA_BUILD_TESTS=ON -DKVELTA_QT_MAJOR=5 \
   -DKVELTA_BUILD_BENCH=OFF -DKVELTA_BUILD_TOOLS=OFF
 
@@ -39,6 +42,13 @@ for dir in "$build" "$build_qt5"; do
     ctest --test-dir "$dir" --output-on-failure | tee "$out" || status=1
   count_ctest "$out"
 done
+# One style, kept by clang-format (.clang-format at the top): unformatted C++ fails the run.
+# Reformat with: clang-format -i $(git ls-files '*.cpp' '*.h')
+format_check() {
+  find "$root/src" "$root/tests" "$root/bench" "$root/tools" "$root/fuzz" \( -name '*.cpp' -o -name '*.h' \) -print0 |
+    xargs -0 clang-format --dry-run -Werror
+}
+check format_check
 if [ -x "$root/scripts/check-windows-resources.sh" ]; then
   check "$root/scripts/check-windows-resources.sh"
 fi

@@ -41,8 +41,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
     if (!p.ok) {
         result.run = false;
         result.exitCode = kUsageError;
-        result.err = QStringLiteral("kvelta: ") + p.parser.errorText() + QStringLiteral("\n\n")
-                     + p.parser.helpText();
+        result.err = QStringLiteral("kvelta: ") + p.parser.errorText() + QStringLiteral("\n\n") + p.parser.helpText();
     } else if (p.parser.isSet(p.help)) {
         result.run = false;
         result.out = p.parser.helpText();

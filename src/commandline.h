@@ -10,10 +10,10 @@ namespace kvelta {
 // --version, which print and end the program. Qt's own options (-style, -platform …) are taken
 // out of the arguments by the application object before these are read.
 struct CommandLine {
-    bool run = true;  // start the program; false: print `out` / `err` and exit with `exitCode`
+    bool run = true; // start the program; false: print `out` / `err` and exit with `exitCode`
     int exitCode = 0;
-    QString out;      // for standard output
-    QString err;      // for standard error
+    QString out; // for standard output
+    QString err; // for standard error
 };
 
 // Reads the arguments (the first one is the program). Texts pass the translation function in

@@ -1,119 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The 3D view: its state, start and stop, the tick that integrates the motion, showing frames,
+// and the exports (an image rendered off-screen, the traces as OBJ). The GL set-up and drawing are
+// in glwidget_draw.cpp, the keys, mouse and wheel in glwidget_input.cpp.
 #include "glwidget.h"
 
-#include <QApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QImage>
-#include <QKeyEvent>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QSaveFile>
 #include <QScopedPointer>
 #include <QTimer>
-#include <QWheelEvent>
-
-#include <GL/glu.h>
 
 #include <algorithm>
-#include <cmath>
 #include <new>
 
 #include "datafiles.h"
-#include "objreader.h"
+#include "glwidget_p.h"
 #include "rigidbody.h"
 #include "traceexport.h"
 
+using namespace kvelta::view;
+
 namespace {
 
-const int kTickMs = 4;
 // The window composes the view's frame onto the screen at most this often: composing costs about
 // as much as a paint in software GL, and done after every 4 ms tick it would slow the ticks down.
 const int kShowMs = 16;
-const float kResetZoom = 0.7f;
-// Beyond these the body is a dot or fills the view with one colour; a step that would leave
-// them is not taken, so every step that was taken can be undone by the opposite one.
-const float kMinZoom = 0.01f;
-const float kMaxZoom = 100.0f;
-
-float zoomedIn(float zoom, float factor)
-{
-    const float z = zoom * factor;
-    return z <= kMaxZoom ? z : zoom;
-}
-
-float zoomedOut(float zoom, float factor)
-{
-    const float z = zoom / factor;
-    return z >= kMinZoom ? z : zoom;
-}
-
-// Warnings raised while the GL state is built are shown once control is back in the event
-// loop: a modal box there would run while the window is still being shown. They come in order.
-void warnLater(const QString &text)
-{
-    static QStringList pending;
-    pending << text;
-    if (pending.size() > 1) return; // the box on screen takes the next one in turn
-    QTimer::singleShot(0, qApp, [] {
-        while (!pending.isEmpty()) {
-            QMessageBox::warning(nullptr, GLWidget::tr("Warning"), pending.first());
-            pending.removeFirst();
-        }
-    });
-}
-
-void loadIdentity(double *m)
-{
-    for (int i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0 : 0.0;
-}
 
 double *allocTrace()
 {
     // Allocated once at full size and left uninitialised: recording never allocates.
     return new (std::nothrow) double[GLWidget::kTraceDoubles];
-}
-
-void emitTriangles(const kvelta::ObjMesh &mesh)
-{
-    const float *v = mesh.vertices.data();
-    const int *t = mesh.triangles.data();
-    const std::size_t count = mesh.triangleCount();
-    glBegin(GL_TRIANGLES);
-    for (std::size_t j = 0; j < count; ++j) {
-        const float *a = v + 3 * t[3 * j], *b = v + 3 * t[3 * j + 1], *c = v + 3 * t[3 * j + 2];
-        float n[3];
-        kvelta::faceNormal(a, b, c, n);
-        glNormal3fv(n);
-        glVertex3fv(a);
-        glVertex3fv(b);
-        glVertex3fv(c);
-    }
-    glEnd();
-}
-
-// The sphere's texture as it always was: rows as stored (the first row at t = 0), RGB inside,
-// linear filtering, no mipmaps. Pictures larger than the GL takes are scaled down to fit.
-GLuint makeTexture(QImage image)
-{
-    GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    if (maxSize > 0 && (image.width() > maxSize || image.height() > maxSize))
-        image = image.scaled(qMin(image.width(), int(maxSize)), qMin(image.height(), int(maxSize)),
-                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    image = image.convertToFormat(QImage::Format_RGBA8888); // four bytes a pixel: rows stay aligned
-    GLuint id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, image.width(), image.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.constBits());
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return id;
 }
 
 // The bound framebuffer's w × h pixels, top row first. Read row by row straight into the
@@ -124,8 +43,7 @@ QImage readFramebuffer(int w, int h, QImage::Format format)
     QImage image(w, h, format);
     if (image.isNull()) return image;
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    for (int y = 0; y < h; ++y)
-        glReadPixels(0, h - 1 - y, w, 1, GL_BGRA, GL_UNSIGNED_BYTE, image.scanLine(y));
+    for (int y = 0; y < h; ++y) glReadPixels(0, h - 1 - y, w, 1, GL_BGRA, GL_UNSIGNED_BYTE, image.scanLine(y));
     return image;
 }
 
@@ -137,16 +55,6 @@ bool offersLegacyGL(const QSurfaceFormat &f, bool isES, bool arbCompatibility)
     const int v = f.majorVersion() * 10 + f.minorVersion();
     if (v < 31 || arbCompatibility) return true;
     return v >= 32 && f.profile() == QSurfaceFormat::CompatibilityProfile;
-}
-
-// The pointer in widget coordinates, in the spelling of either Qt.
-QPoint eventPos(const QMouseEvent *event)
-{
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    return event->position().toPoint();
-#else
-    return event->pos();
-#endif
 }
 
 } // namespace
@@ -185,15 +93,14 @@ QString GLWidget::legacyGLProblem(const QSurfaceFormat &format)
         .arg(got);
 }
 
-GLWidget::GLWidget(const char *objectFile, QString textureFile)
-    : QOpenGLWidget(nullptr, Qt::WindowFlags())
+GLWidget::GLWidget(const char *bodyFile, QString sphereTexture) : QOpenGLWidget(nullptr, Qt::WindowFlags())
 {
     setFormat(requiredFormat());
     backgroundColor = QColor(Qt::black);
     lastMouseX = lastMouseY = 0;
     zoom = kResetZoom;
-    this->objectFile = QByteArray(objectFile ? objectFile : "");
-    this->textureFile = textureFile;
+    objectFile = QByteArray(bodyFile ? bodyFile : "");
+    textureFile = sphereTexture;
     arrowFile = kvelta::findDataFile(QStringLiteral("arrow.obj3")).toUtf8();
     timeStep = 0.005;
     runState = 0;
@@ -307,8 +214,10 @@ void GLWidget::updateGL()
     framePainted = isVisible();
     if (showTimer->isActive()) return; // the frame waiting to be shown is this one now
     const qint64 since = lastShown.isValid() ? lastShown.elapsed() : kShowMs;
-    if (since >= kShowMs) showFrame();
-    else showTimer->start(int(kShowMs - since));
+    if (since >= kShowMs)
+        showFrame();
+    else
+        showTimer->start(int(kShowMs - since));
 }
 
 void GLWidget::showFrame()
@@ -393,211 +302,6 @@ QPixmap GLWidget::renderPixmap(int w, int h, bool)
     return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
 }
 
-void GLWidget::releaseBeforeContextGoes()
-{
-    makeCurrent();
-    releaseGLObjects();
-    doneCurrent();
-}
-
-void GLWidget::releaseGLObjects()
-{
-    if (!glObjectsMade) return;
-    glDeleteLists(objectList, 1);
-    glDeleteLists(arrowList, 1);
-    glDeleteLists(ellipsoidList, 1);
-    if (vectorList) glDeleteLists(vectorList, 1);
-    vectorList = 0;
-    if (textureId) glDeleteTextures(1, &textureId);
-    textureId = 0;
-    layer.release();
-    glObjectsMade = false;
-}
-
-void GLWidget::initializeGL()
-{
-    if (inGLSetup) return;
-    inGLSetup = true;
-    // Runs again when the toolkit replaces the widget's context (the view moved to another
-    // window) and for an export without a context of the view's own: drop what the previous
-    // run made so that nothing leaks.
-    releaseGLObjects();
-    // The toolkit destroys the context without asking when the view changes windows: the lists
-    // and the texture go first, with that context current.
-    if (QOpenGLContext *own = context())
-        connect(own, &QOpenGLContext::aboutToBeDestroyed, this, &GLWidget::releaseBeforeContextGoes,
-                Qt::UniqueConnection);
-
-    static const GLfloat lightPos[4] = {20.0f, 20.0f, 10.0f, 1.0f};
-    static const GLfloat ambient[4] = {0.4f, 0.4f, 0.4f, 1.0f};
-    static const GLfloat reflectance[4] = {0.3f, 0.3f, 0.3f, 1.0f};
-    static const GLfloat reflectanceA2[4] = {0.3f, 1.0f, 0.3f, 1.0f};
-
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity(); // the light is fixed to the screen
-    glEnable(GL_COLOR_MATERIAL);
-    glLightfv(GL_LIGHT0, GL_POSITION, lightPos);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_DEPTH_TEST);
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-
-    if (!objectFile.isEmpty())
-        objectList = makeShape(objectFile.constData(), reflectance);
-    else
-        objectList = makeSphere(0.5f, textureFile, 16, 16);
-    arrowList = makeShape(arrowFile.constData(), reflectanceA2);
-    ellipsoidList = makeEllipsoid(0.65f, 24, 24);
-    glObjectsMade = true;
-
-    glEnable(GL_NORMALIZE);
-    // Direct calls: an off-screen rendering runs this with its own framebuffer bound,
-    // which makeCurrent() would undo.
-    applyLineWidth();
-    applyBackgroundColor();
-    inGLSetup = false;
-}
-
-void GLWidget::resizeGL(int w, int h)
-{
-    const int side = qMax(w, h);
-    viewport[0] = (w - side) / 2;
-    viewport[1] = (h - side) / 2;
-    viewport[2] = viewport[3] = side;
-    applyViewport();
-}
-
-void GLWidget::applyViewport()
-{
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-}
-
-void GLWidget::paintGL()
-{
-    if (inGLSetup) return;
-    // The toolkit sets a viewport of the whole widget before every paint; the view's own square
-    // one from resizeGL is put back.
-    applyViewport();
-    if (localAngle != 0) {
-        glLoadIdentity();
-        glRotated(localAngle, localAxis[0], localAxis[1], localAxis[2]);
-        glMultMatrixd(bodyMatrix);
-        glGetDoublev(GL_MODELVIEW_MATRIX, bodyMatrix);
-    }
-    if (resetBody == 1) {
-        loadIdentity(bodyMatrix);
-        resetBody = 0;
-    }
-    if (viewAngleX != 0 || viewAngleY != 0 || viewAngleZ != 0) {
-        glLoadIdentity();
-        if (viewAngleX != 0) glRotated(viewAngleX, 1, 0, 0);
-        if (viewAngleY != 0) glRotated(viewAngleY, 0, 1, 0);
-        if (viewAngleZ != 0) glRotated(viewAngleZ, 0, 0, 1);
-        glMultMatrixd(viewMatrix);
-        glGetDoublev(GL_MODELVIEW_MATRIX, viewMatrix);
-    }
-    if (resetView == 1) {
-        loadIdentity(viewMatrix);
-        resetView = 0;
-    }
-
-    glLoadIdentity();
-    glPushMatrix();
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // Keep the cleared alpha of 1: an off-screen rendering has an alpha channel, and the
-    // translucent ellipsoid would otherwise leave see-through pixels in the exported image.
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    glMultMatrixd(viewMatrix);
-    drawTraces();
-    if (drawVectors) drawVectorArrows();
-    glMultMatrixd(bodyMatrix);
-    drawObject(objectList);
-    drawObject(arrowList);
-    if (drawEllipsoid) drawObject0(ellipsoidList);
-    glPopMatrix();
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-}
-
-// Appends the current point to each switched-on trace, then draws the traces: while nothing that
-// shapes their pixels has changed, only the new segments, into the layer that holds the rest.
-void GLWidget::drawTraces()
-{
-    kvelta::TraceStrip strips[3];
-    const float colours[3][3] = {{1.0f, 0.3f, 0.3f}, {0.3f, 1.0f, 0.3f}, {0.3f, 0.3f, 1.0f}};
-    for (int t = 0; t < 3; ++t) {
-        strips[t].r = colours[t][0];
-        strips[t].g = colours[t][1];
-        strips[t].b = colours[t][2];
-    }
-    if (drawLines) {
-        if (drawX) recordTrace(xLines, xLinesEnd, 0, strips[0]);
-        if (drawY) recordTrace(yLines, yLinesEnd, 1, strips[1]);
-        if (drawZ) recordTrace(zLines, zLinesEnd, 2, strips[2]);
-    }
-    // The members that shape the trace pixels; the layer compares the GL state on its own.
-    kvelta::TraceLayer::CallerKey key{};
-    int i = 0;
-    for (double v : viewMatrix) key[i++] = v;
-    key[i++] = backgroundColor.redF();
-    key[i++] = backgroundColor.greenF();
-    key[i++] = backgroundColor.blueF();
-    key[i++] = backgroundColor.alphaF();
-    key[i++] = lineWidth;
-    key[i++] = drawLines;
-    key[i++] = drawX;
-    key[i++] = drawY;
-    key[i++] = drawZ;
-    // On screen the view draws into the widget's own framebuffer object; an off-screen rendering
-    // (the image export) binds another, and there the traces are drawn in full, the layer left alone.
-    GLint bound = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
-    kvelta::TraceTarget target;
-    target.framebuffer = GLuint(bound);
-    target.width = qRound(width() * devicePixelRatioF());
-    target.height = qRound(height() * devicePixelRatioF());
-    target.rowsTopDown = false; // a framebuffer object, like the layer
-    layer.paint(strips, key, target, target.framebuffer == defaultFramebufferObject());
-}
-
-void GLWidget::recordTrace(double *buffer, int &end, int column, kvelta::TraceStrip &strip)
-{
-    if (!buffer) return; // the buffer could not be allocated: nothing to record or draw
-    strip.endBefore = end;
-    int count;
-    if (end <= kTraceDoubles - 3) {
-        const double *axis = bodyMatrix + 4 * column;
-        buffer[end - 2] = -axis[0];
-        buffer[end - 1] = -axis[1];
-        buffer[end] = -axis[2];
-        count = (end + 1) / 3;
-        end += 3;
-    } else {
-        // Full: keep showing what was recorded, record no more.
-        count = (end - 2) / 3;
-    }
-    strip.on = true;
-    strip.points = buffer;
-    strip.count = count;
-    strip.endAfter = end;
-}
-
-void GLWidget::drawObject(GLuint list)
-{
-    glPushMatrix();
-    glScalef(zoom, zoom, zoom);
-    glCallList(list);
-    glPopMatrix();
-}
-
-void GLWidget::drawObject0(GLuint list)
-{
-    glPushMatrix();
-    glScalef(float(ellipsoidScale(Ix)), float(ellipsoidScale(Iy)), float(ellipsoidScale(Iz)));
-    glCallList(list);
-    glPopMatrix();
-}
-
 // Called from the main window, where no GL context need be current; a view whose context does
 // not exist yet takes both values when initializeGL runs.
 void GLWidget::changeLineWidth()
@@ -612,174 +316,6 @@ void GLWidget::changeBackgroundColor()
     if (!isValid()) return;
     makeCurrent();
     applyBackgroundColor();
-}
-
-void GLWidget::applyLineWidth()
-{
-    glLineWidth(lineWidth);
-}
-
-void GLWidget::applyBackgroundColor()
-{
-    glClearColor(float(backgroundColor.redF()), float(backgroundColor.greenF()),
-                 float(backgroundColor.blueF()), 1.0f);
-}
-
-GLuint GLWidget::makeShape(const char *fileName, const float *color)
-{
-    // The file is read before the list is opened, so that a failed read records nothing.
-    kvelta::ObjMesh mesh;
-    mesh.withNormals = false; // computed per triangle while the list is recorded
-    vertexCount = 0;
-    faceCount = 0;
-    // Qt 5 builds the lists again for every image export and once more at the next paint:
-    // a missing mesh is reported once per view, not at each of those rebuilds.
-    const kvelta::ObjReadStatus status = kvelta::loadObjFile(fileName, mesh);
-    if (status != kvelta::ObjReadStatus::Read && !reportedMissing.contains(QByteArray(fileName))) {
-        reportedMissing.insert(QByteArray(fileName));
-        warnLater((status == kvelta::ObjReadStatus::OutOfMemory ? tr("Not enough memory to load ")
-                                                                : tr("Can't open "))
-                  + QString::fromUtf8(fileName));
-    }
-    vertexCount = mesh.vertexLines;
-    faceCount = mesh.faceLines;
-
-    const GLuint list = glGenLists(1);
-    glNewList(list, GL_COMPILE);
-    glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
-    glColor4fv(color);
-    emitTriangles(mesh);
-    // Only the view's own arrow path gets the triad; a body file of the same name is drawn once.
-    if (fileName == arrowFile.constData()) {
-        static const GLfloat red[4] = {1.0f, 0.3f, 0.3f, 1.0f};
-        static const GLfloat blue[4] = {0.3f, 0.3f, 1.0f, 1.0f};
-        glColor4fv(red);
-        glRotatef(-90.0f, 0.0f, 0.0f, 1.0f);
-        emitTriangles(mesh);
-        glColor4fv(blue);
-        glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
-        emitTriangles(mesh);
-    }
-    glEndList();
-    return list;
-}
-
-GLuint GLWidget::makeVectorArrow()
-{
-    // The same arrow mesh as the triad, without colour: each vector sets its own. A missing
-    // file was reported when the triad was made; the list is then empty.
-    kvelta::ObjMesh mesh;
-    mesh.withNormals = false;
-    kvelta::readObjFile(arrowFile.constData(), mesh);
-    const GLuint list = glGenLists(1);
-    glNewList(list, GL_COMPILE);
-    glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
-    emitTriangles(mesh);
-    glEndList();
-    return list;
-}
-
-namespace {
-
-// Draws the +Y arrow list turned onto direction d (any length) and stretched to the given
-// length, thinned by `width`: a right-handed basis with d as its second column.
-void drawArrowAlong(GLuint list, const double d[3], double length, double width)
-{
-    const double n = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    if (!(n > 0) || !std::isfinite(n) || !(length > 0)) return;
-    const double y[3] = {d[0] / n, d[1] / n, d[2] / n};
-    // Any unit vector across y: start from the world axis least aligned with it.
-    double a[3] = {0, 0, 0};
-    const double ax = std::fabs(y[0]), ay = std::fabs(y[1]), az = std::fabs(y[2]);
-    a[(ax <= ay && ax <= az) ? 0 : (ay <= az ? 1 : 2)] = 1;
-    double x[3] = {a[1] * y[2] - a[2] * y[1], a[2] * y[0] - a[0] * y[2], a[0] * y[1] - a[1] * y[0]};
-    const double xn = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
-    for (double &c : x) c /= xn;
-    const double z[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
-    const double m[16] = {x[0] * width, x[1] * width, x[2] * width, 0,
-                          y[0] * length, y[1] * length, y[2] * length, 0,
-                          z[0] * width, z[1] * width, z[2] * width, 0,
-                          0, 0, 0, 1};
-    glPushMatrix();
-    glMultMatrixd(m);
-    glCallList(list);
-    glPopMatrix();
-}
-
-} // namespace
-
-void GLWidget::drawVectorArrows()
-{
-    // Made when first drawn, so that a scene without the vectors holds no list for them.
-    if (!vectorList) vectorList = makeVectorArrow();
-    // Body-frame ω and L = Iω turned into the lab frame by the body's orientation.
-    const double w[3] = {omegaX, omegaY, omegaZ};
-    const double l[3] = {Ix * omegaX, Iy * omegaY, Iz * omegaZ};
-    double wLab[3], lLab[3];
-    for (int r = 0; r < 3; ++r) {
-        wLab[r] = bodyMatrix[r] * w[0] + bodyMatrix[4 + r] * w[1] + bodyMatrix[8 + r] * w[2];
-        lLab[r] = bodyMatrix[r] * l[0] + bodyMatrix[4 + r] * l[1] + bodyMatrix[8 + r] * l[2];
-    }
-    const double wLen = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
-    const double panelLen = speed != 0 ? wLen / std::fabs(speed) : 0;
-    const double wScale = omegaAtStart > 0 ? panelLen / omegaAtStart : 1.0;
-    // L a little thicker than ω, so that the two stay apart where they point alike.
-    glColor4f(1.0f, 0.9f, 0.1f, 1.0f);
-    drawArrowAlong(vectorList, lLab, 1.0, 1.3);
-    glColor4f(1.0f, 0.2f, 1.0f, 1.0f);
-    drawArrowAlong(vectorList, wLab, wScale, 1.0);
-}
-
-GLuint GLWidget::makeSphere(float radius, QString imageFile, int slices, int stacks)
-{
-    // The texture is made before the list is recorded and bound inside it: same picture,
-    // and the texture object outlives the recording.
-    QImage image;
-    // Only a regular file: reading a named pipe or a device might never end.
-    if (!imageFile.isEmpty() && QFileInfo(imageFile).isFile()) image.load(imageFile);
-    if (textureId) glDeleteTextures(1, &textureId);
-    textureId = 0;
-    if (!image.isNull()) textureId = makeTexture(image);
-
-    const GLuint list = glGenLists(1);
-    glNewList(list, GL_COMPILE);
-    glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    if (textureId) {
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, textureId);
-    }
-    GLUquadric *q = gluNewQuadric();
-    gluQuadricDrawStyle(q, GLU_FILL);
-    gluQuadricNormals(q, GLU_SMOOTH);
-    gluQuadricOrientation(q, GLU_OUTSIDE);
-    gluQuadricTexture(q, GL_TRUE);
-    gluSphere(q, radius, slices, stacks);
-    gluDeleteQuadric(q);
-    glDisable(GL_TEXTURE_2D);
-    glEndList();
-    return list;
-}
-
-GLuint GLWidget::makeEllipsoid(float radius, int slices, int stacks)
-{
-    const GLuint list = glGenLists(1);
-    glNewList(list, GL_COMPILE);
-    glColor4f(1.0f, 1.0f, 1.0f, 0.3f);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_FRONT);
-    GLUquadric *q = gluNewQuadric();
-    gluQuadricDrawStyle(q, GLU_FILL);
-    gluQuadricNormals(q, GLU_SMOOTH);
-    gluQuadricOrientation(q, GLU_OUTSIDE);
-    gluSphere(q, radius, slices, stacks);
-    gluDeleteQuadric(q);
-    glDisable(GL_CULL_FACE);
-    glShadeModel(GL_SMOOTH);
-    glEndList();
-    return list;
 }
 
 void GLWidget::freeMemoryOfDrawXLines()
@@ -835,85 +371,11 @@ void GLWidget::saveLineToOBJ(QString fileName)
         {"YLine", yLines, yLinesEnd, drawY},
         {"ZLine", zLines, zLinesEnd, drawZ},
     };
-    const bool written = kvelta::writeTraceObj(traces, [&file](const char *data, std::size_t size) {
-        return file.write(data, qint64(size)) == qint64(size);
+    const bool written = kvelta::writeTraceObj(traces, [&file](const char *bytes, std::size_t size) {
+        return file.write(bytes, qint64(size)) == qint64(size);
     });
     if (!written || !file.commit()) {
         file.cancelWriting();
         warn(tr("Can't write to ") + fileName);
     }
-}
-
-// ---- input --------------------------------------------------------------
-
-void GLWidget::keyPressEvent(QKeyEvent *event)
-{
-    const double step = (event->modifiers() & Qt::ShiftModifier) ? -2.0 : 2.0;
-    auto takeAxis = [this](int column) {
-        localAxis[0] = bodyMatrix[4 * column];
-        localAxis[1] = bodyMatrix[4 * column + 1];
-        localAxis[2] = bodyMatrix[4 * column + 2];
-    };
-    switch (event->key()) {
-    case Qt::Key_Space:
-        if (timer->isActive()) {
-            timer->stop();
-            runState = 1;
-            frameCount++;
-        } else if (runState == 1) {
-            timer->start(kTickMs);
-            runState = 2;
-        } else {
-            resetBody = 1;
-            resetView = 1;
-            zoom = kResetZoom;
-        }
-        break;
-    case Qt::Key_U: takeAxis(0); localAngle = step; break;
-    case Qt::Key_V: takeAxis(1); localAngle = step; break;
-    case Qt::Key_W: takeAxis(2); localAngle = step; break;
-    case Qt::Key_X: viewAngleX = step; break;
-    case Qt::Key_Y: viewAngleY = step; break;
-    case Qt::Key_Z: viewAngleZ = step; break;
-    case Qt::Key_Left: viewAngleY = -2.0; break;
-    case Qt::Key_Right: viewAngleY = 2.0; break;
-    case Qt::Key_Up: zoom = zoomedIn(zoom, 1.02f); break;
-    case Qt::Key_Down: zoom = zoomedOut(zoom, 1.02f); break;
-    default: break;
-    }
-    updateGL();
-    localAngle = 0;
-    viewAngleX = viewAngleY = viewAngleZ = 0;
-}
-
-void GLWidget::mousePressEvent(QMouseEvent *event)
-{
-    setFocus(Qt::OtherFocusReason);
-    const QPoint p = eventPos(event);
-    lastMouseX = p.x();
-    lastMouseY = p.y();
-}
-
-void GLWidget::mouseMoveEvent(QMouseEvent *event)
-{
-    const int x = eventPos(event).x(), y = eventPos(event).y();
-    viewAngleX = double(lastMouseY - y) * 360.0 / double(height());
-    viewAngleY = double(lastMouseX - x) * 360.0 / double(width());
-    lastMouseX = x;
-    lastMouseY = y;
-    updateGL();
-    viewAngleX = viewAngleY = 0;
-}
-
-void GLWidget::wheelEvent(QWheelEvent *event)
-{
-    // Qt 5 reports the wheel as an angle delta; a vertical step is the y part.
-    const QPoint d = event->angleDelta();
-    const bool vertical = !(qAbs(d.x()) > qAbs(d.y()));
-    if (vertical) {
-        if (d.y() > 0) zoom = zoomedIn(zoom, 1.04f);
-        else if (d.y() < 0) zoom = zoomedOut(zoom, 1.04f);
-        updateGL();
-    }
-    event->accept();
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 3D view and, at the same time, the owner of the simulated rigid body.
 // The main window writes the public members directly and calls updateGL().
 #pragma once
@@ -25,9 +26,8 @@ public:
     GLWidget(const char *objectFile, QString textureFile);
     ~GLWidget() override;
 
-    // Trace capacity: 40,000,000 bytes of doubles per axis, three doubles per point.
+    // Trace storage: 40,000,000 bytes of doubles per axis, three doubles per point.
     static const int kTraceDoubles = 5000000;
-    static const int kTraceCapacity = 1666666;
 
     float zoom;
     QTimer *timer;
@@ -145,13 +145,13 @@ private:
     void drawTraces();
     void warn(const QString &text);
 
-    GLuint vectorList = 0;      // the plain arrow of the two vectors, coloured when drawn; made on first use
-    GLuint textureId = 0;       // texture of the sphere, released with the lists
-    bool glObjectsMade = false; // lists of the current context exist
-    bool inGLSetup = false;     // GL state is being built (a warning may be open)
+    GLuint vectorList = 0;            // the plain arrow of the two vectors, coloured when drawn; made on first use
+    GLuint textureId = 0;             // texture of the sphere, released with the lists
+    bool glObjectsMade = false;       // lists of the current context exist
+    bool inGLSetup = false;           // GL state is being built (a warning may be open)
     QSet<QByteArray> reportedMissing; // mesh files already reported as unreadable
-    kvelta::TraceLayer layer;   // the traces drawn so far; released with the lists
-    int viewport[4] = {0, 0, 0, 0};  // set by resizeGL, applied by every paint
+    kvelta::TraceLayer layer;         // the traces drawn so far; released with the lists
+    int viewport[4] = {0, 0, 0, 0};   // set by resizeGL, applied by every paint
     bool framePainted = false;        // updateGL painted the framebuffer; the next paint event only shows it
     QTimer *showTimer = nullptr;      // a frame painted too soon after the last shown one waits for it
     QElapsedTimer lastShown;          // when the window last composed a frame of the view

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's only window: the control panel, the 3D view, the presets and the file commands.
 #pragma once
 
@@ -18,7 +19,11 @@ class QLabel;
 class QMenu;
 class QTimer;
 class Ui_MainWindowClass;
-namespace kvelta { struct Preset; struct SettingsContent; class MotionRecord; }
+namespace kvelta {
+struct Preset;
+struct SettingsContent;
+class MotionRecord;
+} // namespace kvelta
 
 class MainWindow : public QMainWindow
 {
@@ -72,10 +77,10 @@ public:
                                      const QString &filter);
         virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &dir,
                                      const QString &filter);
-        virtual int getInt(QWidget *parent, const QString &title, const QString &label, int value,
-                           int min, int max, int step, bool *ok);
-        virtual double getDouble(QWidget *parent, const QString &title, const QString &label,
-                                 double value, double min, double max, int decimals, bool *ok);
+        virtual int getInt(QWidget *parent, const QString &title, const QString &label, int value, int min, int max,
+                           int step, bool *ok);
+        virtual double getDouble(QWidget *parent, const QString &title, const QString &label, double value, double min,
+                                 double max, int decimals, bool *ok);
         virtual QColor getColor(const QColor &initial, QWidget *parent);
     };
     // Takes ownership; null restores the toolkit's dialogs.
@@ -145,6 +150,6 @@ private:
     bool mayReplace(const QString &chosen, const QString &path);
 
     Dialogs *dialogs;
-    double recordSpeed = 0; // the speed the record last saw, to notice a start from rest
+    double recordSpeed = 0;              // the speed the record last saw, to notice a start from rest
     QList<QPointer<about>> aboutWindows; // open about windows, closed with the main window
 };

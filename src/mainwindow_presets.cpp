@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preset table, the settings file and the preset selector of the main window.
 #include "mainwindow.h"
 
@@ -31,8 +32,8 @@ const char kShownPreset[] = "kveltaShownPreset";
 // toward zero.
 struct PresetField {
     QDoubleSpinBox *Ui_MainWindowClass::*box;
-    double *MainWindow::*column;    // a double column,
-    int *MainWindow::*intColumn;    // or the integer one
+    double *MainWindow::*column; // a double column,
+    int *MainWindow::*intColumn; // or the integer one
     double kvelta::Preset::*value;
     int kvelta::Preset::*intValue;
 };
@@ -86,10 +87,10 @@ void MainWindow::releaseTable()
 {
     for (const PresetField &f : kPresetFields) {
         if (f.column) {
-            delete[] (this->*f.column);
+            delete[](this->*f.column);
             this->*f.column = nullptr;
         } else {
-            delete[] (this->*f.intColumn);
+            delete[](this->*f.intColumn);
             this->*f.intColumn = nullptr;
         }
     }
@@ -246,8 +247,8 @@ bool MainWindow::saveSettingsFile()
     // is left alone; its mode is asked as well as the access check, which lets root write
     // anything.
     const QFileInfo existing(settingsFile);
-    const QFileDevice::Permissions anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup
-                                              | QFileDevice::WriteOther;
+    const QFileDevice::Permissions anyWrite =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     const bool readOnly = existing.exists() && (!existing.isWritable() || !(existing.permissions() & anyWrite));
     QSaveFile file(settingsFile);
     // A folder the user may not write to can still hold a file they may: write that in place.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The View menu: the live plot of the angular velocity and the invariants, and the L and ω
 // arrows in the 3D view. The record of the motion is filled once per tick whether or not the
 // plot is open, so opening it shows the last minute at once.
@@ -42,8 +43,7 @@ void MainWindow::setupViewMenu()
     // panel's own handler has written it into the view.
     for (QDoubleSpinBox *box : {ui->WX, ui->WY, ui->WZ})
         connect(box, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &MainWindow::restartRecord);
-    connect(ui->speed, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-            &MainWindow::speedChangedForRecord);
+    connect(ui->speed, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &MainWindow::speedChangedForRecord);
 }
 
 void MainWindow::releaseViewExtras()
@@ -103,8 +103,7 @@ void MainWindow::showPlot(bool on)
         if (!plotWindow) {
             plotWindow = new PlotWindow(motionRecord, this);
             plotWindow->startFolder = homePath;
-            plotWindow->askSaveFileName = [this](const QString &caption, const QString &dir,
-                                                 const QString &filter) {
+            plotWindow->askSaveFileName = [this](const QString &caption, const QString &dir, const QString &filter) {
                 return dialogs->saveFileName(plotWindow, caption, dir, filter);
             };
             // Ctrl+G closes it again from its own window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plot's samples as CSV text, without Qt: the caller supplies the sink.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recent history of the motion for the live plot, without Qt: the angular velocity in the
 // panel's units and the two invariants, one sample per tick, over the last minute of
 // simulated time. Storage is allocated once, so recording never allocates.
@@ -16,7 +17,8 @@ struct MotionSample {
     double L2;         // |L|² = Σ (I ω)²
 };
 
-class MotionRecord {
+class MotionRecord
+{
 public:
     static constexpr double kWindowSeconds = 60.0;
     // A minute at 250 ticks a second with room to spare; beyond it the oldest samples go

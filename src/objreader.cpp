@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One pass over the file in large blocks; lines are parsed where they lie in the block and
 // never copied. Numbers are read by hand-written parsers that ignore the process locale.
 
@@ -50,18 +51,15 @@ inline bool isBlank(char c)
 
 inline const char *skipBlanks(const char *p, const char *end)
 {
-    while (p < end && isBlank(*p))
-        ++p;
+    while (p < end && isBlank(*p)) ++p;
     return p;
 }
 
 inline int digitValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
+    if (c >= '0' && c <= '9') return c - '0';
     c = char(c | 0x20);
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return 99;
 }
 
@@ -76,8 +74,7 @@ const char *parseInt(const char *p, const char *end, std::int64_t &out)
         negative = *p == '-';
         ++p;
     }
-    if (p == end || *p < '0' || *p > '9')
-        return nullptr;
+    if (p == end || *p < '0' || *p > '9') return nullptr;
     int base = 10;
     if (*p == '0') {
         // "0x" only counts as a prefix when a hex digit follows; "0xg" is the number 0.
@@ -92,10 +89,8 @@ const char *parseInt(const char *p, const char *end, std::int64_t &out)
     std::int64_t value = 0;
     for (; p < end; ++p) {
         const int d = digitValue(*p);
-        if (d >= base)
-            break;
-        if (value < kSaturate)
-            value = value * base + d;
+        if (d >= base) break;
+        if (value < kSaturate) value = value * base + d;
     }
     out = negative ? -value : value;
     return p;
@@ -118,8 +113,7 @@ bool beyondOne(const char *p, const char *end, bool hex)
             seenPoint = true;
             continue;
         }
-        if (digitValue(c) >= base)
-            break;
+        if (digitValue(c) >= base) break;
         if (!seenPoint) {
             if (seenNonZero || c != '0') {
                 seenNonZero = true;
@@ -136,13 +130,10 @@ bool beyondOne(const char *p, const char *end, bool hex)
     if (p < end && ((*p | 0x20) == (hex ? 'p' : 'e'))) {
         ++p;
         bool negative = false;
-        if (p < end && (*p == '+' || *p == '-'))
-            negative = *(p++) == '-';
+        if (p < end && (*p == '+' || *p == '-')) negative = *(p++) == '-';
         for (; p < end && *p >= '0' && *p <= '9'; ++p)
-            if (exponent < (std::int64_t(1) << 40))
-                exponent = exponent * 10 + (*p - '0');
-        if (negative)
-            exponent = -exponent;
+            if (exponent < (std::int64_t(1) << 40)) exponent = exponent * 10 + (*p - '0');
+        if (negative) exponent = -exponent;
     }
     return scale + exponent > 0;
 }
@@ -160,15 +151,12 @@ const char *parseFloat(const char *p, const char *end, float &out)
         ++p;
     }
     // from_chars would take a second sign, which scanf does not.
-    if (p == end || *p == '+' || *p == '-')
-        return nullptr;
+    if (p == end || *p == '+' || *p == '-') return nullptr;
 
     float value = 0.0f;
-    const bool hex = *p == '0' && end - p > 2 && (p[1] | 0x20) == 'x'
-        && (digitValue(p[2]) < 16 || p[2] == '.');
+    const bool hex = *p == '0' && end - p > 2 && (p[1] | 0x20) == 'x' && (digitValue(p[2]) < 16 || p[2] == '.');
     const char *digits = hex ? p + 2 : p;
-    const auto r = std::from_chars(digits, end, value,
-                                   hex ? std::chars_format::hex : std::chars_format::general);
+    const auto r = std::from_chars(digits, end, value, hex ? std::chars_format::hex : std::chars_format::general);
     if (r.ec == std::errc()) {
         p = r.ptr;
     } else if (r.ec == std::errc::result_out_of_range) {
@@ -204,19 +192,16 @@ struct Reader {
     // [p, end) is one line without its line feed.
     void line(const char *p, const char *end)
     {
-        if (p == end)
-            return;
+        if (p == end) return;
         if (*p == 'v') {
             // Normals, texture and parameter-space vertices take no vertex number.
-            if (end - p > 1 && (p[1] == 'n' || p[1] == 't' || p[1] == 'p'))
-                return;
+            if (end - p > 1 && (p[1] == 'n' || p[1] == 't' || p[1] == 'p')) return;
             // Missing or unreadable coordinates stay 0, like an unfilled scanf target.
             float xyz[3] = {0.0f, 0.0f, 0.0f};
             const char *q = p + 1;
             for (float &c : xyz) {
                 q = parseFloat(q, end, c);
-                if (!q)
-                    break;
+                if (!q) break;
             }
             mesh.vertices.push_back(xyz[0]);
             mesh.vertices.push_back(xyz[1]);
@@ -230,15 +215,13 @@ struct Reader {
             while (got < 3) {
                 std::int64_t v;
                 q = parseInt(q, end, v);
-                if (!q)
-                    break;
+                if (!q) break;
                 // 0 marks a number that can never be valid; the range check waits until all
                 // vertices are known, since faces may come first.
                 corner[got++] = (v >= 1 && v <= INT_MAX) ? int(v) : 0;
                 // "7/1/3", "7//3", "7/1": the vertex number is the part before the slash.
                 if (q < end && *q == '/')
-                    while (q < end && !isBlank(*q))
-                        ++q;
+                    while (q < end && !isBlank(*q)) ++q;
             }
             if (got == 3) {
                 mesh.triangles.push_back(corner[0]);
@@ -269,8 +252,7 @@ struct Reader {
         std::size_t kept = 0;
         for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
             const int a = t[i], b = t[i + 1], c = t[i + 2];
-            if (a < 1 || b < 1 || c < 1 || a > count || b > count || c > count)
-                continue;
+            if (a < 1 || b < 1 || c < 1 || a > count || b > count || c > count) continue;
             t[kept] = a - 1;
             t[kept + 1] = b - 1;
             t[kept + 2] = c - 1;
@@ -278,8 +260,7 @@ struct Reader {
         }
         t.resize(kept);
 
-        if (!mesh.withNormals)
-            return;
+        if (!mesh.withNormals) return;
         const float *v = mesh.vertices.data();
         mesh.normals.resize(kept);
         for (std::size_t i = 0; i < kept; i += 3)
@@ -303,8 +284,7 @@ std::FILE *openForReading(const char *path)
     }
 #else
     struct stat st;
-    if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode))
-        return nullptr;
+    if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
 #endif
 #ifdef _WIN32
     // The path is UTF-8; the narrow Windows interface would read it in the ANSI code page.
@@ -334,8 +314,7 @@ void parseObj(const char *data, std::size_t size, ObjMesh &mesh)
     clear(mesh);
     Reader reader(mesh);
     reader.reserveFor(size);
-    if (data)
-        reader.lines(data, data + size);
+    if (data) reader.lines(data, data + size);
     reader.finish();
 }
 
@@ -346,8 +325,7 @@ void readOpenFile(std::FILE *file, ObjMesh &mesh)
     Reader reader(mesh);
     if (std::fseek(file, 0, SEEK_END) == 0) {
         const long size = std::ftell(file);
-        if (size > 0)
-            reader.reserveFor(std::uint64_t(size));
+        if (size > 0) reader.reserveFor(std::uint64_t(size));
         std::rewind(file);
     }
 
@@ -367,16 +345,14 @@ void readOpenFile(std::FILE *file, ObjMesh &mesh)
                 capacity *= 2;
             } else {
                 // A vertex or face line past the limit is read from what is held.
-                if (buffer[0] == 'v' || buffer[0] == 'f')
-                    reader.line(buffer.get(), buffer.get() + carried);
+                if (buffer[0] == 'v' || buffer[0] == 'f') reader.line(buffer.get(), buffer.get() + carried);
                 carried = 0;
                 skipping = true;
             }
         }
         const std::size_t got = std::fread(buffer.get() + carried, 1, capacity - carried, file);
         if (got == 0) {
-            if (carried > 0 && !skipping)
-                reader.line(buffer.get(), buffer.get() + carried);
+            if (carried > 0 && !skipping) reader.line(buffer.get(), buffer.get() + carried);
             break;
         }
         const char *p = buffer.get();
@@ -407,8 +383,7 @@ ObjReadStatus loadObjFile(const char *path, ObjMesh &mesh)
 {
     clear(mesh);
     std::FILE *file = path ? openForReading(path) : nullptr;
-    if (!file)
-        return ObjReadStatus::CannotOpen;
+    if (!file) return ObjReadStatus::CannotOpen;
     ObjReadStatus status = ObjReadStatus::Read;
     try {
         readOpenFile(file, mesh);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading triangulated Wavefront OBJ text into plain tables, without any GL or Qt.
 // The GL widget compiles the result into a display list.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "plotwindow.h"
 
 #include <QCloseEvent>
@@ -24,7 +25,7 @@ namespace {
 const QColor kAxisColors[3] = {QColor(255, 77, 77), QColor(77, 255, 77), QColor(77, 77, 255)};
 const QColor kDriftColors[2] = {QColor(230, 230, 230), QColor(255, 170, 0)};
 const char *const kOmegaNames[3] = {"\xcf\x89x", "\xcf\x89y", "\xcf\x89z"}; // ωx ωy ωz
-const char *const kDriftNames[2] = {"2E", "|L|\xc2\xb2"};                       // 2E |L|²
+const char *const kDriftNames[2] = {"2E", "|L|\xc2\xb2"};                   // 2E |L|²
 
 // Light on the dark background of the 3D view.
 void styleAxisRect(QCPAxisRect *rect)
@@ -62,8 +63,8 @@ void fitValueAxis(QCPAxis *axis, double lo, double hi)
 
 } // namespace
 
-PlotWindow::PlotWindow(const kvelta::MotionRecord *record, QWidget *parent)
-    : QWidget(parent, Qt::Window), record(record)
+PlotWindow::PlotWindow(const kvelta::MotionRecord *samples, QWidget *parent)
+    : QWidget(parent, Qt::Window), record(samples)
 {
     setObjectName(QStringLiteral("plotWindow"));
     resize(640, 520);
@@ -175,7 +176,9 @@ void PlotWindow::clearGraphs()
 void PlotWindow::writeBucket(int k)
 {
     Series &s = series[k];
-    struct P { double t, v; } p[3] = {{s.tMin, s.vMin}, {s.tMax, s.vMax}, {s.tLast, s.vLast}};
+    struct P {
+        double t, v;
+    } p[3] = {{s.tMin, s.vMin}, {s.tMax, s.vMax}, {s.tLast, s.vLast}};
     std::sort(p, p + 3, [](const P &a, const P &b) { return a.t < b.t; });
     QCPGraph *g = seriesGraph(k);
     s.openFrom = p[0].t;
@@ -268,11 +271,11 @@ void PlotWindow::refresh()
 
     // The latest drift in the legend, to read without following the curve.
     for (int k = 0; k < 2; ++k) {
-        const double d = n ? (k == 0 ? record->energyDriftPpm(record->at(n - 1))
-                                     : record->momentumDriftPpm(record->at(n - 1)))
-                           : 0.0;
-        driftGraph[k]->setName(QString::fromUtf8(kDriftNames[k]) + QStringLiteral("  ")
-                               + QString::number(d, 'g', 3) + QStringLiteral(" ppm"));
+        const double d =
+            n ? (k == 0 ? record->energyDriftPpm(record->at(n - 1)) : record->momentumDriftPpm(record->at(n - 1)))
+              : 0.0;
+        driftGraph[k]->setName(QString::fromUtf8(kDriftNames[k]) + QStringLiteral("  ") + QString::number(d, 'g', 3)
+                               + QStringLiteral(" ppm"));
     }
     plot->replot();
 }
@@ -280,8 +283,8 @@ void PlotWindow::refresh()
 void PlotWindow::exportData()
 {
     if (!askSaveFileName) return;
-    QString path = askSaveFileName(tr("Export data as CSV"), startFolder,
-                                   tr("CSV files *.csv (*.csv);;All files (*.*)"));
+    QString path =
+        askSaveFileName(tr("Export data as CSV"), startFolder, tr("CSV files *.csv (*.csv);;All files (*.*)"));
     if (path.isEmpty()) return;
     if (path.right(3).toLower() != QLatin1String("csv")) path += QLatin1String(".csv");
     exportCsv(path);
@@ -293,8 +296,8 @@ bool PlotWindow::exportCsv(const QString &path)
     QSaveFile file(path);
     bool ok = file.open(QIODevice::WriteOnly);
     if (ok) {
-        ok = kvelta::writeMotionCsv(*record, [&file](const char *data, std::size_t size) {
-            return file.write(data, qint64(size)) == qint64(size);
+        ok = kvelta::writeMotionCsv(*record, [&file](const char *bytes, std::size_t size) {
+            return file.write(bytes, qint64(size)) == qint64(size);
         });
         ok = ok && file.commit();
         if (!ok) file.cancelWriting();

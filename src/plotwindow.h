@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live plot of the motion, a window of its own beside the main window: the angular
 // velocity over the last minute of simulated time and, below it, the drift of the two
 // invariants since the motion was last started. It shows a MotionRecord that the main
@@ -16,7 +17,9 @@ class QCPLegend;
 class QCustomPlot;
 class QPushButton;
 class QTimer;
-namespace kvelta { class MotionRecord; }
+namespace kvelta {
+class MotionRecord;
+}
 
 class PlotWindow : public QWidget
 {

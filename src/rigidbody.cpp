@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "rigidbody.h"
 
 #include <initializer_list>
@@ -45,8 +46,7 @@ AngularVelocity rescaledForSpeed(const AngularVelocity &current, double oldSpeed
                                  const AngularVelocity &panel)
 {
     if (oldSpeed != 0)
-        return {current.x * newSpeed / oldSpeed, current.y * newSpeed / oldSpeed,
-                current.z * newSpeed / oldSpeed};
+        return {current.x * newSpeed / oldSpeed, current.y * newSpeed / oldSpeed, current.z * newSpeed / oldSpeed};
     return {panel.x * newSpeed, panel.y * newSpeed, panel.z * newSpeed};
 }
 

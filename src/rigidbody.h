@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The physics of the torque-free rigid body, without Qt or GL: what the view integrates, what the
 // panel loads and what the plot shows all come from here.
 //

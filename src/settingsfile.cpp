@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "settingsfile.h"
 
 #include <QIODevice>
@@ -17,12 +18,9 @@ constexpr double kTurnsToRad = 6.283185307;
 // Truncates toward zero and keeps the result inside int, so that a silly value cannot overflow.
 int truncateToInt(double v)
 {
-    if (std::isnan(v))
-        return 0;
-    if (v >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (v <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
+    if (std::isnan(v)) return 0;
+    if (v >= double(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    if (v <= double(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
     return int(v);
 }
 
@@ -38,8 +36,7 @@ QString valueField(const QString &line)
 QColor colorFromHex(const QString &digits)
 {
     const int n = digits.size();
-    if (n != 3 && n != 6 && n != 9 && n != 12)
-        return QColor();
+    if (n != 3 && n != 6 && n != 9 && n != 12) return QColor();
     return QColor(QLatin1Char('#') + digits);
 }
 
@@ -62,11 +59,9 @@ SettingsContent readSettings(QTextStream &in)
     QString line;
     while (in.readLineInto(&line)) {
         const int hash = line.indexOf(QLatin1Char('#'));
-        if (hash >= 0)
-            line.truncate(hash);
+        if (hash >= 0) line.truncate(hash);
         line = line.trimmed();
-        if (line.isEmpty())
-            continue;
+        if (line.isEmpty()) continue;
 
         if (line.startsWith(QLatin1Char('['))) {
             if (c.presets.size() >= kMaxPresets) {
@@ -81,23 +76,19 @@ SettingsContent readSettings(QTextStream &in)
         }
 
         // Without "=" there is no value to read, not even for the display lines.
-        if (!line.contains(QLatin1Char('=')))
-            continue;
+        if (!line.contains(QLatin1Char('='))) continue;
 
         if (!colorSeen && line.startsWith(QLatin1String("Color"))) {
             c.color = colorFromHex(valueField(line));
-            c.hasColor = true;
             colorSeen = true;
         }
         if (!lineWidthSeen && line.startsWith(QLatin1String("Line"))) {
             c.lineWidth = valueField(line).toFloat();
-            c.hasLineWidth = true;
             lineWidthSeen = true;
         }
 
         // Keys before the first header have no preset to go to.
-        if (c.presets.isEmpty() || sectionIgnored)
-            continue;
+        if (c.presets.isEmpty() || sectionIgnored) continue;
 
         const QStringList pieces = line.split(QLatin1Char('='), Qt::KeepEmptyParts);
         const QString &key = pieces.at(0);
@@ -132,13 +123,10 @@ SettingsContent readSettings(QTextStream &in)
     // Files from before "iterPerFrame" existed, or only partly updated ones, run with the
     // default sub-step count everywhere. Lines are counted, not presets.
     if (!c.presets.isEmpty() && c.iterPerFrameLines < c.presets.size()) {
-        for (Preset &p : c.presets)
-            p.iterPerFrame = 1000;
+        for (Preset &p : c.presets) p.iterPerFrame = 1000;
     }
-    if (!colorSeen)
-        c.color = QColor(Qt::black);
-    if (!lineWidthSeen)
-        c.lineWidth = 1.0f;
+    if (!colorSeen) c.color = QColor(Qt::black);
+    if (!lineWidthSeen) c.lineWidth = 1.0f;
     return c;
 }
 
@@ -160,8 +148,7 @@ QString settingsText(const QColor &color, float lineWidth, const QList<Preset> &
     s += QLatin1Char('\n');
     for (const Preset &p : presets) {
         // An empty name marks a slot that is not kept.
-        if (p.name.isEmpty())
-            continue;
+        if (p.name.isEmpty()) continue;
         s += QLatin1Char('[') + p.name + QLatin1String("]\n");
         s += QLatin1String("Ix=") + formatNumber(p.ix) + QLatin1Char('\n');
         s += QLatin1String("Iy=") + formatNumber(p.iy) + QLatin1Char('\n');

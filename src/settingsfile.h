@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The presets file: a small line-oriented text format, read and written without any widgets.
 #pragma once
 
@@ -14,19 +15,17 @@ constexpr int kMaxPresets = 500;
 
 struct Preset {
     QString name;
-    double ix = 1, iy = 1, iz = 1;   // principal moments of inertia
-    double wx = 0, wy = 0, wz = 0;   // body-frame angular velocity, rad/s
+    double ix = 1, iy = 1, iz = 1; // principal moments of inertia
+    double wx = 0, wy = 0, wz = 0; // body-frame angular velocity, rad/s
     double speed = 1;
     int iterPerFrame = 1000;
 };
 
 struct SettingsContent {
     QColor color = QColor(Qt::black); // black when the file has no colour line; may be invalid
-    float lineWidth = 1.0f;    // 1 when the file has no line-width line
-    bool hasColor = false;
-    bool hasLineWidth = false;
-    QList<Preset> presets;     // at most kMaxPresets
-    int iterPerFrameLines = 0; // "iterPerFrame" lines that belong to the kept presets
+    float lineWidth = 1.0f;           // 1 when the file has no line-width line
+    QList<Preset> presets;            // at most kMaxPresets
+    int iterPerFrameLines = 0;        // "iterPerFrame" lines that belong to the kept presets
 };
 
 // Reads the whole stream. Never fails: unknown lines are skipped. When fewer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "traceexport.h"
 
 #include <charconv>
@@ -11,7 +12,8 @@ namespace kvelta {
 namespace {
 
 // Collects output in a fixed block and hands it to the sink when it fills up.
-class BlockWriter {
+class BlockWriter
+{
 public:
     explicit BlockWriter(const TraceSink &sink) : sink_(sink), buf_(kBlock) {}
 
@@ -67,9 +69,10 @@ char *putFixed6(char *p, double v)
             else
                 p = std::to_chars(p, p + 8, whole).ptr;
             *p = '.';
-            static const char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                        "8081828384858687888990919293949596979899";
+            static const char pairs[] =
+                "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                "8081828384858687888990919293949596979899";
             for (int i = 5; i >= 1; i -= 2, part /= 100) {
                 const char *d = pairs + 2 * (part % 100);
                 p[i] = d[0];

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing axis traces as OBJ polylines, without Qt: the caller supplies the sink.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tracelayer.h"
 
 #include <QOpenGLContext>
@@ -57,13 +58,14 @@ void TraceLayer::readGLKey(GLKey &key) const
     for (int k = 0; k < 4; ++k) key[i++] = fv[k];
     glGetFloatv(GL_LINE_WIDTH, fv);
     key[i++] = fv[0];
-    static const GLenum caps[] = {GL_LIGHTING, GL_LIGHT0, GL_LIGHT1, GL_DEPTH_TEST, GL_BLEND,
-                                  GL_NORMALIZE, GL_COLOR_MATERIAL, GL_LINE_SMOOTH, GL_TEXTURE_2D,
-                                  GL_FOG, GL_LINE_STIPPLE, GL_SCISSOR_TEST, GL_STENCIL_TEST};
+    static const GLenum caps[] = {GL_LIGHTING,     GL_LIGHT0,         GL_LIGHT1,      GL_DEPTH_TEST, GL_BLEND,
+                                  GL_NORMALIZE,    GL_COLOR_MATERIAL, GL_LINE_SMOOTH, GL_TEXTURE_2D, GL_FOG,
+                                  GL_LINE_STIPPLE, GL_SCISSOR_TEST,   GL_STENCIL_TEST};
     Q_ASSERT(i == kDepthTestAt - 3);
     for (GLenum cap : caps) key[i++] = glIsEnabled(cap) ? 1 : 0;
-    static const GLenum enums[] = {GL_DEPTH_FUNC, GL_BLEND_SRC, GL_BLEND_DST, GL_COLOR_MATERIAL_FACE,
-                                   GL_COLOR_MATERIAL_PARAMETER, GL_DEPTH_WRITEMASK};
+    static const GLenum enums[] = {
+        GL_DEPTH_FUNC,     GL_BLEND_SRC, GL_BLEND_DST, GL_COLOR_MATERIAL_FACE, GL_COLOR_MATERIAL_PARAMETER,
+        GL_DEPTH_WRITEMASK};
     Q_ASSERT(i == kDepthFuncAt);
     for (GLenum e : enums) {
         GLint v = 0;
@@ -116,8 +118,7 @@ bool TraceLayer::allocate(int w, int h)
     QOpenGLContext *ctx = QOpenGLContext::currentContext();
     QOpenGLExtraFunctions *f = functions();
     if (!ctx || !f || ctx->isOpenGLES()) return false;
-    if (ctx->format().majorVersion() < 3 && !ctx->hasExtension("GL_ARB_framebuffer_object"))
-        return false;
+    if (ctx->format().majorVersion() < 3 && !ctx->hasExtension("GL_ARB_framebuffer_object")) return false;
 
     // The copy into the frame is exact only into a framebuffer of the same kind: 8-bit colour,
     // one sample, and a depth buffer of the layer's format.
@@ -130,15 +131,19 @@ bool TraceLayer::allocate(int w, int h)
     glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
     if (red != 8 || green != 8 || blue != 8 || samples != 0) return false;
     GLenum depthFormat;
-    if (depth == 24 && stencil == 8) depthFormat = GL_DEPTH24_STENCIL8;
-    else if (depth == 24 && stencil == 0) depthFormat = GL_DEPTH_COMPONENT24;
-    else if (depth == 16 && stencil == 0) depthFormat = GL_DEPTH_COMPONENT16;
-    else if (depth == 32 && stencil == 0) depthFormat = GL_DEPTH_COMPONENT32;
-    else return false;
+    if (depth == 24 && stencil == 8)
+        depthFormat = GL_DEPTH24_STENCIL8;
+    else if (depth == 24 && stencil == 0)
+        depthFormat = GL_DEPTH_COMPONENT24;
+    else if (depth == 16 && stencil == 0)
+        depthFormat = GL_DEPTH_COMPONENT16;
+    else if (depth == 32 && stencil == 0)
+        depthFormat = GL_DEPTH_COMPONENT32;
+    else
+        return false;
     hasStencil = stencil == 8;
 
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) {}
     f->glGenRenderbuffers(1, &colourBuffer);
     f->glBindRenderbuffer(GL_RENDERBUFFER, colourBuffer);
     f->glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
@@ -150,8 +155,7 @@ bool TraceLayer::allocate(int w, int h)
     f->glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourBuffer);
     f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
-    if (hasStencil)
-        f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+    if (hasStencil) f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
     const bool complete = f->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     f->glBindFramebuffer(GL_FRAMEBUFFER, lastTarget);
     if (!complete || glGetError() != GL_NO_ERROR) {
@@ -179,8 +183,8 @@ void TraceLayer::release()
     seenState = false;
 }
 
-void TraceLayer::paint(const TraceStrip (&strips)[kTraces], const CallerKey &callerKey,
-                       const TraceTarget &target, bool useLayer)
+void TraceLayer::paint(const TraceStrip (&strips)[kTraces], const CallerKey &callerKey, const TraceTarget &target,
+                       bool useLayer)
 {
     bool any = false;
     for (const TraceStrip &s : strips) any = any || (s.on && s.points);
@@ -256,8 +260,7 @@ void TraceLayer::paint(const TraceStrip (&strips)[kTraces], const CallerKey &cal
     }
 
     if (!checkedBlit)
-        while (glGetError() != GL_NO_ERROR) {
-        }
+        while (glGetError() != GL_NO_ERROR) {}
     f->glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.framebuffer);
     if (flipped)

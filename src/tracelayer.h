@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Off-screen layer for the axis traces: what the traces have drawn so far is kept in a
 // framebuffer object of the view's GL context, and a paint adds only the segments recorded since
 // the previous one, then copies the layer into the frame. A frame thus costs the same however
@@ -17,18 +18,18 @@ namespace kvelta {
 
 // One trace as the view records it: three doubles per point, each point also its own normal.
 struct TraceStrip {
-    bool on = false;              // recorded and drawn in this frame
+    bool on = false; // recorded and drawn in this frame
     const double *points = nullptr;
-    int count = 0;                // points to draw, from the first
-    int endBefore = 0;            // the trace's end index as found before this frame recorded
-    int endAfter = 0;             // and after
+    int count = 0;     // points to draw, from the first
+    int endBefore = 0; // the trace's end index as found before this frame recorded
+    int endAfter = 0;  // and after
     float r = 0, g = 0, b = 0;
 };
 
 // The framebuffer the frame is drawn into.
 struct TraceTarget {
     GLuint framebuffer = 0;
-    int width = 0, height = 0;  // in pixels
+    int width = 0, height = 0; // in pixels
     // Mesa keeps a window's own framebuffer with its rows top down, a framebuffer object bottom
     // up, and rasterises in that row order: a layer that is to match a window to the pixel draws
     // upside down and is copied back flipped.
@@ -87,13 +88,13 @@ private:
     GLuint fbo = 0, colourBuffer = 0, depthBuffer = 0;
     int layerWidth = 0, layerHeight = 0;
     bool hasStencil = false;
-    bool unusable = false;      // the GL refused the layer: draw directly until released
-    bool checkedBlit = false;   // the first copy of a new layer is checked for errors
-    bool valid = false;         // the layer holds the traces of the state below
-    bool seenState = false;     // the state below is that of the previous frame
+    bool unusable = false;    // the GL refused the layer: draw directly until released
+    bool checkedBlit = false; // the first copy of a new layer is checked for errors
+    bool valid = false;       // the layer holds the traces of the state below
+    bool seenState = false;   // the state below is that of the previous frame
     GLuint lastTarget = 0;
     int lastWidth = 0, lastHeight = 0;
-    bool flipped = false;       // drawn upside down, for a target with its rows top down
+    bool flipped = false; // drawn upside down, for a target with its rows top down
     CallerKey lastCallerKey{};
     GLKey lastGLKey{};
     Drawn drawn[kTraces];

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading real frames of the view back: a repaint read before any swap, pixels addressed in
 // drawing-space coordinates, and the frame kept for a person to look at when a test fails.
 #pragma once
@@ -11,6 +12,9 @@
 #include "glwidget.h"
 
 namespace glframe {
+
+// Points one trace holds: its buffer of kTraceDoubles, three doubles a point after the first two.
+const int kTraceCapacity = (GLWidget::kTraceDoubles - 2) / 3;
 
 inline QImage &lastFrame()
 {
@@ -57,6 +61,41 @@ inline char hue(const QColor &c)
     if (b > r + 40 && b > g + 40) return 'b';
     if (qAbs(r - g) <= 3 && qAbs(g - b) <= 3) return 'n';
     return '?';
+}
+
+// Shows the view and waits until the window system has; deletes it and gives null if it never does.
+inline GLWidget *shown(GLWidget *view)
+{
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view)) {
+        delete view;
+        return nullptr;
+    }
+    return view;
+}
+
+// A view of one body (and texture) alone on a plain background, without the ellipsoid and the
+// traces, shown at w x h pixels; null when the window system never shows it.
+inline GLWidget *showView(const QByteArray &objectFile, const QString &textureFile, int w, int h,
+                          const QColor &background)
+{
+    auto *view = new GLWidget(objectFile.constData(), textureFile);
+    view->backgroundColor = background;
+    view->Ix = view->Iy = view->Iz = view->Imin = 1;
+    view->drawEllipsoid = false;
+    view->drawLines = false;
+    view->resize(w, h);
+    return shown(view);
+}
+
+// The view as the program builds it, on the data folder's cylinder (the data folder becomes the
+// working folder, where the view finds its meshes by name), shown at w x h; null when it is not.
+inline GLWidget *showDataView(int w, int h)
+{
+    if (!QDir::setCurrent(QStringLiteral(KVELTA_DATA_DIR))) return nullptr;
+    auto *view = new GLWidget("cylinder.obj", QString());
+    view->resize(w, h);
+    return shown(view);
 }
 
 } // namespace glframe

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Double-precision 4x4 matrices in the GL's column-major layout, to check the view's
 // matrices against an independent computation.
 #pragma once
@@ -20,12 +21,20 @@ inline Mat identity()
 inline Mat rotation(double deg, double x, double y, double z)
 {
     const double len = std::sqrt(x * x + y * y + z * z);
-    x /= len; y /= len; z /= len;
+    x /= len;
+    y /= len;
+    z /= len;
     const double a = deg * M_PI / 180.0, c = std::cos(a), s = std::sin(a), t = 1 - c;
     Mat m = identity();
-    m[0] = x * x * t + c;     m[4] = x * y * t - z * s; m[8] = x * z * t + y * s;
-    m[1] = y * x * t + z * s; m[5] = y * y * t + c;     m[9] = y * z * t - x * s;
-    m[2] = x * z * t - y * s; m[6] = y * z * t + x * s; m[10] = z * z * t + c;
+    m[0] = x * x * t + c;
+    m[4] = x * y * t - z * s;
+    m[8] = x * z * t + y * s;
+    m[1] = y * x * t + z * s;
+    m[5] = y * y * t + c;
+    m[9] = y * z * t - x * s;
+    m[2] = x * z * t - y * s;
+    m[6] = y * z * t + x * s;
+    m[10] = z * z * t + c;
     return m;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small helpers shared by the tests: temporary home and working folders,
 // and a catcher that answers modal message boxes the way a user would.
 #pragma once
@@ -11,8 +12,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
-#include <QElapsedTimer>
-#include <QThread>
+#include <QTest>
 #include <QAbstractButton>
 
 #include <memory>
@@ -22,18 +22,24 @@ namespace testutil {
 // Polls for modal boxes every 50 ms, records their window title and text, and closes them
 // with the button in `answer` when the box has it, else with OK.
 // A single zero-delay timer is not enough: boxes may appear several event-loop turns later.
-class ModalCatcher : public QObject {
+class ModalCatcher : public QObject
+{
 public:
     QMessageBox::StandardButton answer = QMessageBox::Ok;
-    explicit ModalCatcher(int intervalMs = 50) {
+    explicit ModalCatcher(int intervalMs = 50)
+    {
         timer.setInterval(intervalMs);
         QObject::connect(&timer, &QTimer::timeout, [this] { poll(); });
         timer.start();
     }
-    struct Box { QString title; QString text; };
+    struct Box {
+        QString title;
+        QString text;
+    };
     QList<Box> boxes;
 
-    void poll() {
+    void poll()
+    {
         QWidget *w = QApplication::activeModalWidget();
         if (!w) return;
         Box b;
@@ -41,54 +47,54 @@ public:
         if (auto *mb = qobject_cast<QMessageBox *>(w)) b.text = mb->text();
         boxes.append(b);
         if (auto *mb = qobject_cast<QMessageBox *>(w)) {
-            if (QAbstractButton *chosen = mb->button(answer)) { chosen->click(); return; }
-            if (QAbstractButton *ok = mb->button(QMessageBox::Ok)) { ok->click(); return; }
+            if (QAbstractButton *chosen = mb->button(answer)) {
+                chosen->click();
+                return;
+            }
+            if (QAbstractButton *ok = mb->button(QMessageBox::Ok)) {
+                ok->click();
+                return;
+            }
             mb->done(0);
             return;
         }
         w->close();
     }
-    QStringList texts() const {
+    QStringList texts() const
+    {
         QStringList l;
         for (const Box &b : boxes) l << b.text;
         return l;
     }
+
 private:
     QTimer timer;
 };
 
-// Runs the event loop until pred() holds or the timeout passes.
-template <typename Pred>
-bool waitFor(Pred pred, int timeoutMs = 5000) {
-    QElapsedTimer t; t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
 // Lets everything already queued run (a warning shown from the event loop among it) and waits
 // until no modal box is open: afterwards a box that was due has been seen by a ModalCatcher.
-inline bool settle(int timeoutMs = 5000) {
+inline bool settle(int timeoutMs = 5000)
+{
     auto reached = std::make_shared<bool>(false);
     QTimer::singleShot(0, qApp, [reached] { *reached = true; });
-    return waitFor([reached] { return *reached && !QApplication::activeModalWidget(); }, timeoutMs);
+    return QTest::qWaitFor([reached] { return *reached && !QApplication::activeModalWidget(); }, timeoutMs);
 }
 
-inline bool copyFile(const QString &from, const QString &to) {
+inline bool copyFile(const QString &from, const QString &to)
+{
     QFile::remove(to);
     return QFile::copy(from, to);
 }
 
-inline QByteArray readAll(const QString &path) {
+inline QByteArray readAll(const QString &path)
+{
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return QByteArray();
     return f.readAll();
 }
 
-inline bool writeAll(const QString &path, const QByteArray &data) {
+inline bool writeAll(const QString &path, const QByteArray &data)
+{
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     return f.write(data) == data.size();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The File and Settings menu commands and the about window, on a real main window whose
 // dialogs are answered by the test.
 #include <QtTest>
@@ -16,9 +17,9 @@
 
 namespace {
 
-using testutil::ScriptedDialogs;
 using testutil::isBackground;
 using testutil::kCube;
+using testutil::ScriptedDialogs;
 
 } // namespace
 
@@ -52,12 +53,7 @@ private slots:
     void init()
     {
         QFile::remove(userIni());
-        w = new MainWindow;
-        dialogs = new ScriptedDialogs;
-        w->setDialogs(dialogs);
-        w->resize(775, 627);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(testutil::startWindow(w, dialogs));
     }
 
     void cleanup()
@@ -237,14 +233,30 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("written");
-        QTest::newRow("obj appended") << "lines" << "traces" << "traces.obj";
-        QTest::newRow("OBJ kept") << "lines" << "traces.OBJ" << "traces.OBJ";
-        QTest::newRow("obj kept") << "lines" << "traces.obj" << "traces.obj";
-        QTest::newRow("obj without dot kept") << "lines" << "tracesobj" << "tracesobj";
-        QTest::newRow("other extension") << "lines" << "traces.txt" << "traces.txt.obj";
-        QTest::newRow("png appended") << "image" << "view" << "view.png";
-        QTest::newRow("PnG kept") << "image" << "view.PnG" << "view.PnG";
-        QTest::newRow("png without dot kept") << "image" << "viewpng" << "viewpng";
+        QTest::newRow("obj appended") << "lines"
+                                      << "traces"
+                                      << "traces.obj";
+        QTest::newRow("OBJ kept") << "lines"
+                                  << "traces.OBJ"
+                                  << "traces.OBJ";
+        QTest::newRow("obj kept") << "lines"
+                                  << "traces.obj"
+                                  << "traces.obj";
+        QTest::newRow("obj without dot kept") << "lines"
+                                              << "tracesobj"
+                                              << "tracesobj";
+        QTest::newRow("other extension") << "lines"
+                                         << "traces.txt"
+                                         << "traces.txt.obj";
+        QTest::newRow("png appended") << "image"
+                                      << "view"
+                                      << "view.png";
+        QTest::newRow("PnG kept") << "image"
+                                  << "view.PnG"
+                                  << "view.PnG";
+        QTest::newRow("png without dot kept") << "image"
+                                              << "viewpng"
+                                              << "viewpng";
     }
 
     void exportExtension()
@@ -257,8 +269,10 @@ private slots:
         dialogs->intAnswer = 16;
         w->ui->Draw->setChecked(true);
         w->glWidget->updateGL();
-        if (action == "lines") w->ui->actionExport_lines_as_OBJ->trigger();
-        else w->ui->actionExport_as_image->trigger();
+        if (action == "lines")
+            w->ui->actionExport_lines_as_OBJ->trigger();
+        else
+            w->ui->actionExport_as_image->trigger();
         QCOMPARE(dialogs->lastDir, home.path());
         QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{written});
     }
@@ -274,8 +288,8 @@ private slots:
         dialogs->intAnswer = 640;
         dialogs->saveAnswer = out.filePath("view.png");
         w->ui->actionExport_as_image->trigger();
-        QCOMPARE(dialogs->asked, (QStringList{"Export options | Width in pixels:",
-                                              "Export as image | Images *.png (*.png)"}));
+        QCOMPARE(dialogs->asked,
+                 (QStringList{"Export options | Width in pixels:", "Export as image | Images *.png (*.png)"}));
         QCOMPARE(dialogs->intOffered, w->glWidget->width());
         QCOMPARE(dialogs->intMin, 1);
         QCOMPARE(dialogs->intMax, 20000);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's pictures: the window icon and the formula from the compiled-in resources,
 // and the Windows application icon with its ten images, read both by a hand-written ICO
 // directory parser and by Qt's own ICO decoder.
@@ -39,7 +40,7 @@ struct InkStats {
     QPointF sum[5];
     int minY[5] = {INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX};
     int maxY[5] = {-1, -1, -1, -1, -1};
-    int minX = INT_MAX, maxX = -1;  // over all three colours
+    int minX = INT_MAX, maxX = -1; // over all three colours
     QPointF centroid(Ink k) const { return sum[k] / count[k]; }
 };
 
@@ -71,7 +72,9 @@ void checkAxesPicture(const QImage &img)
     const InkStats s = inkStats(img);
     QVERIFY2(s.count[Red] > 0 && s.count[Green] > 0 && s.count[Blue] > 0,
              qPrintable(QStringLiteral("red %1, green %2, blue %3 pixels")
-                            .arg(s.count[Red]).arg(s.count[Green]).arg(s.count[Blue])));
+                            .arg(s.count[Red])
+                            .arg(s.count[Green])
+                            .arg(s.count[Blue])));
     // The arrows are thin: most of the square stays see-through, the corners above all.
     int transparent = 0;
     for (int y = 0; y < n; ++y)
@@ -119,7 +122,8 @@ const QRgb kWindows16[16] = {
 
 } // namespace
 
-class tst_assets : public QObject {
+class tst_assets : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -138,7 +142,7 @@ void tst_assets::windowIcon()
     const QImage img = reader.read();
     QVERIFY2(!img.isNull(), qPrintable(reader.errorString()));
     QCOMPARE(img.size(), QSize(32, 32));
-    QCOMPARE(img.format(), QImage::Format_ARGB32);  // stored as RGBA
+    QCOMPARE(img.format(), QImage::Format_ARGB32); // stored as RGBA
     checkAxesPicture(img);
 }
 
@@ -155,13 +159,15 @@ void tst_assets::formula()
     // Enough of each colour for a whole line of text, and no stray colours.
     QVERIFY2(s.count[Red] > 150 && s.count[Green] > 150 && s.count[Blue] > 150,
              qPrintable(QStringLiteral("red %1, green %2, blue %3 pixels")
-                            .arg(s.count[Red]).arg(s.count[Green]).arg(s.count[Blue])));
+                            .arg(s.count[Red])
+                            .arg(s.count[Green])
+                            .arg(s.count[Blue])));
     QCOMPARE(s.count[Other], 0);
     // One equation per band, top to bottom in red, green, blue.
-    QVERIFY2(s.maxY[Red] < s.minY[Green], qPrintable(QStringLiteral("red ends at %1, green starts at %2")
-                                                          .arg(s.maxY[Red]).arg(s.minY[Green])));
-    QVERIFY2(s.maxY[Green] < s.minY[Blue], qPrintable(QStringLiteral("green ends at %1, blue starts at %2")
-                                                           .arg(s.maxY[Green]).arg(s.minY[Blue])));
+    QVERIFY2(s.maxY[Red] < s.minY[Green],
+             qPrintable(QStringLiteral("red ends at %1, green starts at %2").arg(s.maxY[Red]).arg(s.minY[Green])));
+    QVERIFY2(s.maxY[Green] < s.minY[Blue],
+             qPrintable(QStringLiteral("green ends at %1, blue starts at %2").arg(s.maxY[Green]).arg(s.minY[Blue])));
     // The lines are long and fit inside the picture: ink across most of the width, none at the edges.
     QVERIFY(s.minX > 0 && s.maxX < img.width() - 1);
     QVERIFY2(s.maxX - s.minX > 150, qPrintable(QString::number(s.maxX - s.minX)));
@@ -176,13 +182,13 @@ void tst_assets::icoDirectory()
     const QByteArray d = readIco();
     QVERIFY2(d.size() > 6, "win/kvelta.ico missing or empty");
     QCOMPARE(le16(d, 0), quint16(0));
-    QCOMPARE(le16(d, 2), quint16(1));  // icon, not cursor
+    QCOMPARE(le16(d, 2), quint16(1)); // icon, not cursor
     const int count = le16(d, 4);
     QCOMPARE(count, 10);
     QVERIFY(d.size() >= 6 + 16 * count);
 
     QSet<QPair<int, int>> seen;
-    qint64 expectedOffset = 6 + 16 * count;  // images packed in directory order
+    qint64 expectedOffset = 6 + 16 * count; // images packed in directory order
     for (int i = 0; i < count; ++i) {
         const int e = 6 + 16 * i;
         const int w = uchar(d[e]), h = uchar(d[e + 1]), colours = uchar(d[e + 2]);
@@ -206,7 +212,7 @@ void tst_assets::icoDirectory()
         QCOMPARE(int(le32(d, offset + 8)), 2 * h);
         QCOMPARE(le16(d, offset + 12), quint16(1));
         QCOMPARE(int(le16(d, offset + 14)), bits);
-        QCOMPARE(le32(d, offset + 16), quint32(0));  // uncompressed
+        QCOMPARE(le32(d, offset + 16), quint32(0)); // uncompressed
         const int palette = bits == 4 ? 16 * 4 : 0;
         const int xorStride = ((w * bits + 31) / 32) * 4, andStride = ((w + 31) / 32) * 4;
         QCOMPARE(int(bytes), 40 + palette + h * (xorStride + andStride));
@@ -284,8 +290,7 @@ void tst_assets::windowsResources()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("x86_64-w64-mingw32-windres")).isEmpty())
         QSKIP("x86_64-w64-mingw32-windres not installed (binutils-mingw-w64-x86-64)");
-    if (QStandardPaths::findExecutable(QStringLiteral("bash")).isEmpty())
-        QSKIP("bash not found");
+    if (QStandardPaths::findExecutable(QStringLiteral("bash")).isEmpty()) QSKIP("bash not found");
     QProcess p;
     p.start(QStringLiteral("bash"), {sourceDir() + QStringLiteral("/scripts/check-windows-resources.sh")});
     QVERIFY(p.waitForFinished(120000));

@@ -23,17 +23,22 @@ private slots:
         QTest::addColumn<QString>("err"); // expected in standard error
 
         const QString version = QStringLiteral("kvelta " KVELTA_VERSION "\n");
-        QTest::newRow("no arguments") << QStringList() << true << 0 << "" << "";
-        QTest::newRow("a file name is ignored, as before") << QStringList{"mesh.obj"} << true << 0 << "" << "";
+        QTest::newRow("no arguments") << QStringList() << true << 0 << ""
+                                      << "";
+        QTest::newRow("a file name is ignored, as before") << QStringList{"mesh.obj"} << true << 0 << ""
+                                                           << "";
         QTest::newRow("--version") << QStringList{"--version"} << false << 0 << version << "";
         QTest::newRow("-v") << QStringList{"-v"} << false << 0 << version << "";
-        QTest::newRow("--help") << QStringList{"--help"} << false << 0 << "--version" << "";
-        QTest::newRow("-h wins over -v") << QStringList{"-h", "-v"} << false << 0 << "Usage:" << "";
+        QTest::newRow("--help") << QStringList{"--help"} << false << 0 << "--version"
+                                << "";
+        QTest::newRow("-h wins over -v") << QStringList{"-h", "-v"} << false << 0 << "Usage:"
+                                         << "";
         QTest::newRow("unknown long option") << QStringList{"--frobnicate"} << false << 2 << ""
                                              << "Unknown option 'frobnicate'";
         QTest::newRow("unknown option with --version") << QStringList{"--version", "--x"} << false << 2 << ""
                                                        << "Unknown option 'x'";
-        QTest::newRow("value given to a flag") << QStringList{"--version=3"} << false << 2 << "" << "version";
+        QTest::newRow("value given to a flag") << QStringList{"--version=3"} << false << 2 << ""
+                                               << "version";
     }
 
     void parse()
@@ -48,8 +53,10 @@ private slots:
         const kvelta::CommandLine c = kvelta::parseCommandLine(args);
         QCOMPARE(c.run, run);
         QCOMPARE(c.exitCode, exitCode);
-        if (out.isEmpty()) QVERIFY2(c.out.isEmpty(), qPrintable(c.out));
-        else QVERIFY2(c.out.contains(out), qPrintable(c.out));
+        if (out.isEmpty())
+            QVERIFY2(c.out.isEmpty(), qPrintable(c.out));
+        else
+            QVERIFY2(c.out.contains(out), qPrintable(c.out));
         if (err.isEmpty()) {
             QVERIFY2(c.err.isEmpty(), qPrintable(c.err));
         } else {
@@ -68,10 +75,12 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
-        QTest::newRow("--version, no display") << QStringList{"--version"} << false << 0
-                                               << QStringLiteral("kvelta " KVELTA_VERSION "\n") << "";
-        QTest::newRow("--help, no display") << QStringList{"--help"} << false << 0 << "--help" << "";
-        QTest::newRow("unknown option") << QStringList{"--nope"} << true << 2 << "" << "Unknown option 'nope'";
+        QTest::newRow("--version, no display")
+            << QStringList{"--version"} << false << 0 << QStringLiteral("kvelta " KVELTA_VERSION "\n") << "";
+        QTest::newRow("--help, no display") << QStringList{"--help"} << false << 0 << "--help"
+                                            << "";
+        QTest::newRow("unknown option") << QStringList{"--nope"} << true << 2 << ""
+                                        << "Unknown option 'nope'";
     }
 
     void program()
@@ -100,10 +109,14 @@ private slots:
         QCOMPARE(p.exitCode(), exitCode);
         const QString stdOut = QString::fromLocal8Bit(p.readAllStandardOutput());
         const QString stdErr = QString::fromLocal8Bit(p.readAllStandardError());
-        if (out.isEmpty()) QVERIFY2(stdOut.isEmpty(), qPrintable(stdOut));
-        else if (out.endsWith(QLatin1Char('\n'))) QCOMPARE(stdOut, out);
-        else QVERIFY2(stdOut.contains(out), qPrintable(stdOut));
-        if (!err.isEmpty()) QVERIFY2(stdErr.contains(err) && stdErr.contains(QLatin1String("Usage:")), qPrintable(stdErr));
+        if (out.isEmpty())
+            QVERIFY2(stdOut.isEmpty(), qPrintable(stdOut));
+        else if (out.endsWith(QLatin1Char('\n')))
+            QCOMPARE(stdOut, out);
+        else
+            QVERIFY2(stdOut.contains(out), qPrintable(stdOut));
+        if (!err.isEmpty())
+            QVERIFY2(stdErr.contains(err) && stdErr.contains(QLatin1String("Usage:")), qPrintable(stdErr));
         QVERIFY(!QFile::exists(home.filePath(QStringLiteral(".kvelta")))); // nothing written
     }
 };

@@ -36,8 +36,8 @@ private slots:
         QTest::newRow("in both: the working folder wins") << "default.ini" << true << true << "name";
         QTest::newRow("only installed") << "arrow.obj3" << false << true << "data";
         QTest::newRow("nowhere: the name, for the message") << "cylinder.obj" << false << false << "name";
-        QTest::newRow("absolute path is kept") << "/nonexistent/cylinder.obj" << false << false
-                                               << "/nonexistent/cylinder.obj";
+        QTest::newRow("absolute path is kept")
+            << "/nonexistent/cylinder.obj" << false << false << "/nonexistent/cylinder.obj";
         QTest::newRow("empty name stays empty") << "" << false << false << "";
     }
 
@@ -53,11 +53,13 @@ private slots:
         if (inData) QVERIFY(touch(data.filePath(name)));
 
         const QString got = kvelta::findDataFile(name, work.path(), data.path());
-        if (expected == QLatin1String("name")) QCOMPARE(got, name);
+        if (expected == QLatin1String("name"))
+            QCOMPARE(got, name);
         else if (expected == QLatin1String("data")) {
             QCOMPARE(got, QDir::cleanPath(QDir(data.path()).absoluteFilePath(name)));
             QVERIFY(QFile::exists(got));
-        } else QCOMPARE(got, expected);
+        } else
+            QCOMPARE(got, expected);
     }
 
     // A folder of that name in the working folder is not the file: the installed one is used.

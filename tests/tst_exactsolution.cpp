@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view's motion against the exact solution of Euler's equations. The program's own tick,
 // rotate(), runs tens of simulated seconds on a real view; the reference is the closed form,
 // computed here: for moments I1 ≤ I2 ≤ I3 the body-frame ω moves along a polhode with period
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "glframe.h"
 #include "glwidget.h"
 #include "rigidbody.h"
 
@@ -118,12 +120,9 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(QDir::setCurrent(QStringLiteral(KVELTA_DATA_DIR)));
         // A small view: each tick repaints, and here only the integration matters.
-        view = new GLWidget("cylinder.obj", QString());
-        view->resize(24, 24);
-        view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view));
+        view = glframe::showDataView(24, 24);
+        QVERIFY(view);
     }
     void cleanupTestCase() { delete view; }
 
@@ -138,8 +137,7 @@ private slots:
         QTest::addColumn<int>("iterPerFrame"); // sub-steps of a 10 ms tick
         QTest::addColumn<double>("seconds");
 
-        QTest::newRow("near the intermediate axis")
-            << 1.0 << 2.0 << 3.0 << 0.1 << 3.0 << 0.1 << 200 << 24.0;
+        QTest::newRow("near the intermediate axis") << 1.0 << 2.0 << 3.0 << 0.1 << 3.0 << 0.1 << 200 << 24.0;
         QTest::newRow("near the intermediate axis, body X the middle one")
             << 2.0 << 3.0 << 1.0 << 3.0 << 0.1 << 0.1 << 200 << 24.0;
         QTest::newRow("near the largest axis") << 1.0 << 2.0 << 3.0 << 0.4 << 0.3 << 2.5 << 200 << 15.0;
@@ -248,17 +246,19 @@ private slots:
         double kmax = 0;
         for (double c : {view->kx, view->ky, view->kz}) kmax = std::fmax(kmax, std::fabs(c));
         const double omega = std::sqrt(wx * wx + wy * wy + wz * wz);
-        const double bound = kmax * omega * dt
-                             + start.rate * start.rate * tick * tick * tick / 15 / start.halfPeriod;
+        const double bound = kmax * omega * dt + start.rate * start.rate * tick * tick * tick / 15 / start.halfPeriod;
         QVERIFY2(crossings.size() >= 3, qPrintable(QString("%1 sign changes").arg(crossings.size())));
         for (int i = 1; i < crossings.size(); ++i) {
             const double interval = crossings[i] - crossings[i - 1];
             const double error = std::fabs(interval / start.halfPeriod - 1);
             QVERIFY2(error <= bound, qPrintable(QString("half period %1 s from %2 s to %3 s, closed form %4 s: "
                                                         "relative error %5, bound %6")
-                                                    .arg(interval, 0, 'g', 10).arg(crossings[i - 1])
-                                                    .arg(crossings[i]).arg(start.halfPeriod, 0, 'g', 10)
-                                                    .arg(error).arg(bound)));
+                                                    .arg(interval, 0, 'g', 10)
+                                                    .arg(crossings[i - 1])
+                                                    .arg(crossings[i])
+                                                    .arg(start.halfPeriod, 0, 'g', 10)
+                                                    .arg(error)
+                                                    .arg(bound)));
         }
 
         // L in the lab frame stays where it started. The GL keeps bodyMatrix in float, so every
@@ -266,8 +266,7 @@ private slots:
         // up at worst linearly; explicit Euler's own error in ω and in the turn it makes is first
         // order, at most about |ω|²·dt per simulated second. A body turned about the world's axes
         // instead of its own carries L along with it: an error of order 1.
-        const double labBound = double(ticks) * iterPerFrame * std::ldexp(1.0, -24)
-                                + omega * omega * dt * seconds;
+        const double labBound = double(ticks) * iterPerFrame * std::ldexp(1.0, -24) + omega * omega * dt * seconds;
         QVERIFY2(worstLab <= labBound,
                  qPrintable(QString("lab-frame L moved by %1 of its length, bound %2").arg(worstLab).arg(labBound)));
     }

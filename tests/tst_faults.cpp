@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile input and failing surroundings, run against a real main window: what the user is told,
 // and that the presets, the settings file and the view survive.
 #include <QtTest>
@@ -27,9 +28,9 @@
 namespace {
 
 // Answers the window's dialogs with prepared values.
-using testutil::ScriptedDialogs;
 using testutil::isBackground;
 using testutil::kCube;
+using testutil::ScriptedDialogs;
 
 const QStringList kNames = {"Alpha", "Beta", "Gamma"};
 
@@ -38,8 +39,8 @@ QByteArray presetsText(const QStringList &names, const char *color)
     QByteArray s = QByteArray("Color=") + color + "\nLineWidth=2\n\n";
     int i = 1;
     for (const QString &n : names) {
-        s += "[" + n.toUtf8() + "]\nIx=" + QByteArray::number(i) + "\nIy=2\nIz=3\nWx=0.1\nWy="
-             + QByteArray::number(i) + "\nWz=0.1\nSpeed=1\niterPerFrame=100\n\n";
+        s += "[" + n.toUtf8() + "]\nIx=" + QByteArray::number(i) + "\nIy=2\nIz=3\nWx=0.1\nWy=" + QByteArray::number(i)
+             + "\nWz=0.1\nSpeed=1\niterPerFrame=100\n\n";
         ++i;
     }
     return s;
@@ -65,8 +66,7 @@ QProcess::ExitStatus run(const QString &program, const QStringList &args, QStrin
         return QProcess::CrashExit;
     }
     *err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? QProcess::NormalExit
-                                                                         : QProcess::CrashExit;
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? QProcess::NormalExit : QProcess::CrashExit;
 }
 
 #ifdef Q_OS_UNIX
@@ -75,7 +75,10 @@ constexpr uid_t kNobody = 65534;
 struct Unprivileged {
     bool root = geteuid() == 0;
     bool ok = !root || seteuid(kNobody) == 0;
-    ~Unprivileged() { if (root && ok && seteuid(0) != 0) qFatal("cannot become root again"); }
+    ~Unprivileged()
+    {
+        if (root && ok && seteuid(0) != 0) qFatal("cannot become root again");
+    }
 };
 
 #endif
@@ -118,7 +121,7 @@ private:
     QTemporaryDir work;
     MainWindow *w = nullptr;
     ScriptedDialogs *dialogs = nullptr;
-    QString mounted; // a tmpfs the current test put over the settings folder
+    QString mounted;   // a tmpfs the current test put over the settings folder
     QString immutable; // a folder the current test made refuse new files
     QByteArray userFixture;
 
@@ -145,7 +148,7 @@ private:
     bool frame(QImage &image)
     {
         GLWidget *v = w->glWidget;
-        if (!testutil::waitFor([v] { return v->isVisible() && v->height() > 300; })) return false;
+        if (!QTest::qWaitFor([v] { return v->isVisible() && v->height() > 300; })) return false;
         v->drawEllipsoid = false;
         v->updateGL();
         image = v->grabFrameBuffer();
@@ -155,8 +158,10 @@ private:
     void removeSettingsFolder()
     {
         QFile::setPermissions(userIni(), QFile::ReadOwner | QFile::WriteOwner);
-        if (QFileInfo(kveltaDir()).isDir()) QDir(kveltaDir()).removeRecursively();
-        else QFile::remove(kveltaDir());
+        if (QFileInfo(kveltaDir()).isDir())
+            QDir(kveltaDir()).removeRecursively();
+        else
+            QFile::remove(kveltaDir());
     }
 
 private slots:
@@ -173,12 +178,7 @@ private slots:
         removeSettingsFolder();
         QVERIFY(QDir().mkpath(kveltaDir()));
         QVERIFY(testutil::writeAll(userIni(), userFixture));
-        w = new MainWindow;
-        dialogs = new ScriptedDialogs;
-        w->setDialogs(dialogs);
-        w->resize(775, 627);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(testutil::startWindow(w, dialogs));
         QCOMPARE(items(), kNames);
     }
 
@@ -247,15 +247,21 @@ private slots:
             QCOMPARE(testutil::readAll(kveltaDir()), QByteArray("in the way"));
         } else {
             QCOMPARE(QDir(kveltaDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
-            if (obstacle == "folder") QVERIFY(QFileInfo(userIni()).isDir());
-            else QCOMPARE(testutil::readAll(userIni()), userFixture);
+            if (obstacle == "folder")
+                QVERIFY(QFileInfo(userIni()).isDir());
+            else
+                QCOMPARE(testutil::readAll(userIni()), userFixture);
         }
 
         // The obstacle goes; the next save writes the colour from before with the rest.
-        if (obstacle == "kvelta file") QVERIFY(QFile::remove(kveltaDir()));
-        else if (obstacle == "folder") QVERIFY(QDir(userIni()).removeRecursively());
-        else if (obstacle == "read-only") QVERIFY(QFile::setPermissions(userIni(), QFile::ReadOwner | QFile::WriteOwner));
-        else QVERIFY(QFile::remove(kveltaDir() + "/filler"));
+        if (obstacle == "kvelta file")
+            QVERIFY(QFile::remove(kveltaDir()));
+        else if (obstacle == "folder")
+            QVERIFY(QDir(userIni()).removeRecursively());
+        else if (obstacle == "read-only")
+            QVERIFY(QFile::setPermissions(userIni(), QFile::ReadOwner | QFile::WriteOwner));
+        else
+            QVERIFY(QFile::remove(kveltaDir() + "/filler"));
         dialogs->doubleAnswer = 3;
         w->ui->actionLine_width->trigger();
         QCOMPARE(catcher.boxes.size(), 1);
@@ -271,13 +277,19 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message"); // before the path; empty: imported
-        QTest::newRow("a folder") << "folder" << "Can't open ";
-        QTest::newRow("random bytes with NULs") << "binary" << "Not a settings file: ";
-        QTest::newRow("presets with one NUL byte") << "one NUL" << "Not a settings file: ";
-        QTest::newRow("100 MB of presets") << "huge" << "Not a settings file: ";
-        QTest::newRow("/dev/zero") << "zero" << "Not a settings file: ";
+        QTest::newRow("a folder") << "folder"
+                                  << "Can't open ";
+        QTest::newRow("random bytes with NULs") << "binary"
+                                                << "Not a settings file: ";
+        QTest::newRow("presets with one NUL byte") << "one NUL"
+                                                   << "Not a settings file: ";
+        QTest::newRow("100 MB of presets") << "huge"
+                                           << "Not a settings file: ";
+        QTest::newRow("/dev/zero") << "zero"
+                                   << "Not a settings file: ";
         // NULs are normal in UTF-16: with a byte-order mark the file is read as text.
-        QTest::newRow("UTF-16 presets with byte-order mark") << "utf16" << "";
+        QTest::newRow("UTF-16 presets with byte-order mark") << "utf16"
+                                                             << "";
     }
 
     void importOfNonSettings()
@@ -341,7 +353,7 @@ private slots:
     {
         const QString bad = work.filePath("bad-faces.obj");
         QVERIFY(testutil::writeAll(bad, QByteArray("f 0 1 2\nf -1 2 3\n") + kCube
-                                             + "f 1 2 9\nf 7 8 4294967298\nf 1 2 0x7fffffffffffffff\n"));
+                                            + "f 1 2 9\nf 7 8 4294967298\nf 1 2 0x7fffffffffffffff\n"));
         dialogs->openAnswer = work.filePath("cube.obj");
         w->ui->actionLoad_triangulated_OBJ->trigger();
         QImage clean;
@@ -379,8 +391,8 @@ private slots:
             QByteArray faces;
             for (int i = 0; i < n; ++i) {
                 const int cell = int((qint64(i) * 7919) % ((columns - 1) * (rows - 1)));
-                const int k = (i % copies) * columns * rows + (cell / (columns - 1)) * columns
-                              + cell % (columns - 1) + 1;
+                const int k =
+                    (i % copies) * columns * rows + (cell / (columns - 1)) * columns + cell % (columns - 1) + 1;
                 if (i % 2)
                     faces += "f " + QByteArray::number(k) + ' ' + QByteArray::number(k + 1) + ' '
                              + QByteArray::number(k + columns) + '\n';
@@ -409,20 +421,21 @@ private slots:
         QCOMPARE(with.size(), without.size());
         int changed = 0;
         for (int y = 0; y < with.height(); ++y)
-            for (int x = 0; x < with.width(); ++x)
-                changed += with.pixel(x, y) != without.pixel(x, y);
+            for (int x = 0; x < with.width(); ++x) changed += with.pixel(x, y) != without.pixel(x, y);
         // The rectangle takes some 200 × 160 pixels of the frame.
         QVERIFY2(changed > 20000, qPrintable(QString::number(changed)));
         QCOMPARE(catcher.texts(), QStringList());
     }
-
 
     // Started where its meshes are not (as an installed program may be), the window comes up
     // after the warnings and its view draws what it has: the ellipsoid, no body, no triad.
     void startsWithoutItsMeshes()
     {
         QTemporaryDir bare;
-        struct Back { QString dir; ~Back() { QDir::setCurrent(dir); } } back{QDir::currentPath()};
+        struct Back {
+            QString dir;
+            ~Back() { QDir::setCurrent(dir); }
+        } back{QDir::currentPath()};
         QVERIFY(QDir::setCurrent(bare.path()));
         testutil::ModalCatcher catcher;
         // What main does.
@@ -470,7 +483,7 @@ private slots:
             QTest::mouseClick(w->glWidget, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
             QTRY_VERIFY(w->glWidget->hasFocus());
         } else if (field != "start") {
-            QWidget *target = field == "Ix" ? static_cast<QWidget *>(w->ui->Ix)
+            QWidget *target = field == "Ix"             ? static_cast<QWidget *>(w->ui->Ix)
                               : field == "iterPerFrame" ? static_cast<QWidget *>(w->ui->iterPerFrame)
                                                         : static_cast<QWidget *>(w->ui->Settings);
             target->setFocus(Qt::TabFocusReason);
@@ -538,8 +551,8 @@ private slots:
         QFETCH(QString, what);
         QTemporaryDir exports;
         const QString folder = what == "settings" ? kveltaDir() : exports.path();
-        const QString path = what == "settings" ? userIni()
-                             : exports.filePath(what == "lines" ? "traces.obj" : "view.png");
+        const QString path =
+            what == "settings" ? userIni() : exports.filePath(what == "lines" ? "traces.obj" : "view.png");
         if (what != "settings") QVERIFY(testutil::writeAll(path, "old"));
         const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 #ifndef Q_OS_UNIX
@@ -564,9 +577,12 @@ private slots:
             // meshes read again) before the file dialog.
             std::optional<Unprivileged> as;
             dialogs->whenAnswered = [&as] { as.emplace(); };
-            if (what == "settings") w->ui->actionBackground_color->trigger();
-            else if (what == "lines") w->ui->actionExport_lines_as_OBJ->trigger();
-            else w->ui->actionExport_as_image->trigger();
+            if (what == "settings")
+                w->ui->actionBackground_color->trigger();
+            else if (what == "lines")
+                w->ui->actionExport_lines_as_OBJ->trigger();
+            else
+                w->ui->actionExport_as_image->trigger();
             dialogs->whenAnswered = nullptr;
             QVERIFY(as && as->ok);
         }
@@ -574,9 +590,12 @@ private slots:
         QCOMPARE(catcher.texts().join("|"), QString());
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
         const QByteArray written = testutil::readAll(path);
-        if (what == "settings") QVERIFY(written.startsWith("Color=ff8000\n"));
-        else if (what == "lines") QVERIFY(written.startsWith("#kvelta export:"));
-        else QCOMPARE(QImage::fromData(written, "PNG").size(), QSize(48, 48));
+        if (what == "settings")
+            QVERIFY(written.startsWith("Color=ff8000\n"));
+        else if (what == "lines")
+            QVERIFY(written.startsWith("#kvelta export:"));
+        else
+            QCOMPARE(QImage::fromData(written, "PNG").size(), QSize(48, 48));
 #endif
     }
 
@@ -588,12 +607,18 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("yes");
         QTest::addColumn<bool>("asked");
-        QTest::newRow("image, replace") << "image" << "pic" << true << true;
-        QTest::newRow("image, keep") << "image" << "pic" << false << true;
-        QTest::newRow("image, full name typed") << "image" << "pic.png" << false << false;
-        QTest::newRow("traces, replace") << "lines" << "pic" << true << true;
-        QTest::newRow("traces, keep") << "lines" << "pic" << false << true;
-        QTest::newRow("traces, full name typed") << "lines" << "pic.obj" << false << false;
+        QTest::newRow("image, replace") << "image"
+                                        << "pic" << true << true;
+        QTest::newRow("image, keep") << "image"
+                                     << "pic" << false << true;
+        QTest::newRow("image, full name typed") << "image"
+                                                << "pic.png" << false << false;
+        QTest::newRow("traces, replace") << "lines"
+                                         << "pic" << true << true;
+        QTest::newRow("traces, keep") << "lines"
+                                      << "pic" << false << true;
+        QTest::newRow("traces, full name typed") << "lines"
+                                                 << "pic.obj" << false << false;
     }
 
     void exportAsksBeforeReplacing()
@@ -612,8 +637,10 @@ private slots:
 
         testutil::ModalCatcher catcher;
         catcher.answer = yes ? QMessageBox::Yes : QMessageBox::No;
-        if (what == "image") w->ui->actionExport_as_image->trigger();
-        else w->ui->actionExport_lines_as_OBJ->trigger();
+        if (what == "image")
+            w->ui->actionExport_as_image->trigger();
+        else
+            w->ui->actionExport_lines_as_OBJ->trigger();
         if (asked) {
             QCOMPARE(catcher.texts(), QStringList{full + " already exists.\nDo you want to replace it?"});
             QCOMPARE(catcher.boxes.first().title, QStringLiteral("Replace file"));
@@ -621,9 +648,12 @@ private slots:
             QCOMPARE(catcher.texts(), QStringList());
         }
         const QByteArray now = testutil::readAll(full);
-        if (asked && !yes) QCOMPARE(now, QByteArray("old"));
-        else if (what == "image") QCOMPARE(QImage::fromData(now, "PNG").size(), QSize(40, 40));
-        else QVERIFY(now.startsWith("#kvelta export:"));
+        if (asked && !yes)
+            QCOMPARE(now, QByteArray("old"));
+        else if (what == "image")
+            QCOMPARE(QImage::fromData(now, "PNG").size(), QSize(40, 40));
+        else
+            QVERIFY(now.startsWith("#kvelta export:"));
         QCOMPARE(QDir(exports.path()).entryList(QDir::Files), QStringList{QFileInfo(full).fileName()});
     }
 
@@ -634,12 +664,24 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message");
-        QTest::newRow("mesh /dev/zero") << "mesh" << "/dev/zero" << "Can't open ";
-        QTest::newRow("mesh /dev/urandom") << "mesh" << "/dev/urandom" << "Can't open ";
-        QTest::newRow("mesh pipe") << "mesh" << "pipe" << "Can't open ";
-        QTest::newRow("texture /dev/zero") << "texture" << "/dev/zero" << "Can't open ";
-        QTest::newRow("texture pipe") << "texture" << "pipe" << "Can't open ";
-        QTest::newRow("settings pipe") << "settings" << "pipe" << "Not a settings file: ";
+        QTest::newRow("mesh /dev/zero") << "mesh"
+                                        << "/dev/zero"
+                                        << "Can't open ";
+        QTest::newRow("mesh /dev/urandom") << "mesh"
+                                           << "/dev/urandom"
+                                           << "Can't open ";
+        QTest::newRow("mesh pipe") << "mesh"
+                                   << "pipe"
+                                   << "Can't open ";
+        QTest::newRow("texture /dev/zero") << "texture"
+                                           << "/dev/zero"
+                                           << "Can't open ";
+        QTest::newRow("texture pipe") << "texture"
+                                      << "pipe"
+                                      << "Can't open ";
+        QTest::newRow("settings pipe") << "settings"
+                                       << "pipe"
+                                       << "Not a settings file: ";
     }
 
     void specialFilesAreRefused()
@@ -661,9 +703,12 @@ private slots:
         const QByteArray objectBefore = w->objectFile;
         dialogs->openAnswer = path;
         testutil::ModalCatcher catcher;
-        if (command == "mesh") w->ui->actionLoad_triangulated_OBJ->trigger();
-        else if (command == "texture") w->ui->actionLoad_texture->trigger();
-        else w->ui->actionLoad_settings_file->trigger();
+        if (command == "mesh")
+            w->ui->actionLoad_triangulated_OBJ->trigger();
+        else if (command == "texture")
+            w->ui->actionLoad_texture->trigger();
+        else
+            w->ui->actionLoad_settings_file->trigger();
         QCOMPARE(catcher.texts(), QStringList{message + path});
         QCOMPARE(w->glWidget, view);
         QCOMPARE(w->objectFile, objectBefore);
@@ -739,8 +784,10 @@ private slots:
         w->glWidget->updateGL();
 
         testutil::ModalCatcher catcher;
-        if (what == "lines") w->ui->actionExport_lines_as_OBJ->trigger();
-        else w->ui->actionExport_as_image->trigger();
+        if (what == "lines")
+            w->ui->actionExport_lines_as_OBJ->trigger();
+        else
+            w->ui->actionExport_as_image->trigger();
         const QString written = folder + (what == "lines" ? "/export.obj" : "/export.png");
         QTRY_COMPARE(catcher.texts(), QStringList{message.contains("%1") ? message.arg(written) : message});
         QVERIFY(!QFileInfo::exists(folder));

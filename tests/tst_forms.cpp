@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two designer forms: every object, property, layout item and menu entry of the main
 // window's form, the connect-by-name wiring, the fit at the default size, and the about dialog.
 #include "about.h"
@@ -40,7 +41,9 @@ QString layoutText(QLayout *l)
         else if (it->layout())
             items << it->layout()->objectName();
         else if (QSpacerItem *s = it->spacerItem())
-            items << QString("spacer %1x%2 %3").arg(s->sizeHint().width()).arg(s->sizeHint().height())
+            items << QString("spacer %1x%2 %3")
+                         .arg(s->sizeHint().width())
+                         .arg(s->sizeHint().height())
                          .arg(policyText(s->sizePolicy()));
     }
     return QString("spacing %1: %2").arg(l->spacing()).arg(items.join(','));
@@ -65,8 +68,7 @@ QString menuText(QWidget *w)
 QTextCursor firstVisible(QTextDocument &doc)
 {
     QTextCursor c(&doc);
-    while (!c.atEnd() && doc.characterAt(c.position()).isSpace())
-        c.movePosition(QTextCursor::NextCharacter);
+    while (!c.atEnd() && doc.characterAt(c.position()).isSpace()) c.movePosition(QTextCursor::NextCharacter);
     c.movePosition(QTextCursor::NextCharacter);
     return c;
 }
@@ -77,10 +79,8 @@ QVariant probe(QObject *o, const QByteArray &what)
 {
     QWidget *w = qobject_cast<QWidget *>(o);
     QLabel *label = qobject_cast<QLabel *>(o);
-    if (what == "@class")
-        return QString::fromLatin1(o->metaObject()->className());
-    if (what == "@policy")
-        return policyText(w->sizePolicy());
+    if (what == "@class") return QString::fromLatin1(o->metaObject()->className());
+    if (what == "@policy") return policyText(w->sizePolicy());
     if (what == "@bold") {
         const QFont f = w->font();
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
@@ -88,20 +88,14 @@ QVariant probe(QObject *o, const QByteArray &what)
 #else
         const uint resolved = f.resolve();
 #endif
-        if (!(resolved & QFont::WeightResolved))
-            return QString("unset");
+        if (!(resolved & QFont::WeightResolved)) return QString("unset");
         return QString(f.bold() ? "bold" : "normal");
     }
-    if (what == "@pointSize")
-        return w->font().pointSize();
-    if (what == "@shortcut")
-        return qobject_cast<QAction *>(o)->shortcut().toString(QKeySequence::PortableText);
-    if (what == "@hasIcon")
-        return !qobject_cast<QAction *>(o)->icon().isNull();
-    if (what == "@menu")
-        return menuText(w);
-    if (what == "@layout")
-        return layoutText(qobject_cast<QLayout *>(o));
+    if (what == "@pointSize") return w->font().pointSize();
+    if (what == "@shortcut") return qobject_cast<QAction *>(o)->shortcut().toString(QKeySequence::PortableText);
+    if (what == "@hasIcon") return !qobject_cast<QAction *>(o)->icon().isNull();
+    if (what == "@menu") return menuText(w);
+    if (what == "@layout") return layoutText(qobject_cast<QLayout *>(o));
     if (what == "@margins") {
         const QMargins m = qobject_cast<QLayout *>(o)->contentsMargins();
         return QString("%1,%2,%3,%4").arg(m.left()).arg(m.top()).arg(m.right()).arg(m.bottom());
@@ -115,19 +109,15 @@ QVariant probe(QObject *o, const QByteArray &what)
         const QList<QSize> sizes = w->windowIcon().availableSizes();
         return sizes.isEmpty() ? QString("none") : QString("%1x%2").arg(sizes[0].width()).arg(sizes[0].height());
     }
-    if (what == "@alignment")
-        return int(label->alignment());
+    if (what == "@alignment") return int(label->alignment());
     // Rich-text captions: the visible text, its point size, the subscript part, the
     // paragraph alignment and the body's style attribute.
     if (what == "@plain" || what == "@textSize" || what == "@sub" || what == "@paraAlign") {
         QTextDocument doc;
         doc.setHtml(label->text());
-        if (what == "@plain")
-            return doc.toPlainText();
-        if (what == "@textSize")
-            return firstVisible(doc).charFormat().fontPointSize();
-        if (what == "@paraAlign")
-            return int(doc.firstBlock().blockFormat().alignment());
+        if (what == "@plain") return doc.toPlainText();
+        if (what == "@textSize") return firstVisible(doc).charFormat().fontPointSize();
+        if (what == "@paraAlign") return int(doc.firstBlock().blockFormat().alignment());
         QString sub;
         for (QTextBlock b = doc.begin(); b != doc.end(); b = b.next())
             for (auto it = b.begin(); !it.atEnd(); ++it)
@@ -140,12 +130,10 @@ QVariant probe(QObject *o, const QByteArray &what)
         return m.hasMatch() ? m.captured(1).trimmed() : QString("none");
     }
     const int idx = o->metaObject()->indexOfProperty(what.constData());
-    if (idx < 0)
-        return QVariant(QString("no property ") + what);
+    if (idx < 0) return QVariant(QString("no property ") + what);
     const QMetaProperty p = o->metaObject()->property(idx);
     const QVariant v = p.read(o);
-    if (p.isEnumType() || p.isFlagType())
-        return v.toInt();
+    if (p.isEnumType() || p.isFlagType()) return v.toInt();
     return v;
 }
 
@@ -156,8 +144,7 @@ bool sameValue(const QVariant &actual, const QVariant &expected)
         const double a = actual.toDouble(&ok), e = expected.toDouble();
         return ok && qAbs(a - e) <= 1e-12 * qMax(1.0, qAbs(e));
     }
-    if (expected.userType() == QMetaType::Int && actual.canConvert<int>())
-        return actual.toInt() == expected.toInt();
+    if (expected.userType() == QMetaType::Int && actual.canConvert<int>()) return actual.toInt() == expected.toInt();
     return actual == expected;
 }
 
@@ -262,8 +249,9 @@ void TstForms::mainForm_data()
     row("menuBar", "@menu", "menu_File,menuSettings,menuHelp");
     row("menu_File", "@class", "QMenu");
     row("menu_File", "title", "&File");
-    row("menu_File", "@menu", "actionLoad_triangulated_OBJ,actionLoad_texture,-,"
-                              "actionExport_as_image,actionExport_lines_as_OBJ,-,actionE_xit");
+    row("menu_File", "@menu",
+        "actionLoad_triangulated_OBJ,actionLoad_texture,-,"
+        "actionExport_as_image,actionExport_lines_as_OBJ,-,actionE_xit");
     row("menuSettings", "@class", "QMenu");
     row("menuSettings", "title", "Settings");
     row("menuSettings", "@menu", "actionBackground_color,actionLine_width,actionLoad_settings_file");
@@ -305,7 +293,14 @@ void TstForms::mainForm_data()
     row("verticalLayout_2", "sizeConstraint", int(QLayout::SetNoConstraint));
 
     // Spin boxes: class, range, step, decimals, initial value, width and policy.
-    struct Spin { const char *name; double min, max, step; int decimals; double value; int maxWidth; const char *policy; };
+    struct Spin {
+        const char *name;
+        double min, max, step;
+        int decimals;
+        double value;
+        int maxWidth;
+        const char *policy;
+    };
     const Spin spins[] = {
         {"Ix", 0, 1e9, 0.1, 6, 1.0, 100, "Minimum/Fixed"},
         {"Iy", 0, 1e9, 0.1, 6, 1.0, 100, "Minimum/Fixed"},
@@ -327,8 +322,7 @@ void TstForms::mainForm_data()
         row(s.name, "maximumHeight", QWIDGETSIZE_MAX);
         row(s.name, "@policy", QString(s.policy));
     }
-    for (const char *m : {"Ix", "Iy", "Iz"})
-        row(m, "inputMethodHints", int(Qt::ImhFormattedNumbersOnly));
+    for (const char *m : {"Ix", "Iy", "Iz"}) row(m, "inputMethodHints", int(Qt::ImhFormattedNumbersOnly));
 
     // Check boxes and the three trace toggles.
     row("Ell", "@class", "QCheckBox");
@@ -380,7 +374,13 @@ void TstForms::mainForm_data()
     row("pushButton", "@policy", S);
 
     // Captions: visible text, its size, subscripts, alignment, body font.
-    struct Caption { const char *name; const char *plain; double size; const char *sub; const char *body; };
+    struct Caption {
+        const char *name;
+        const char *plain;
+        double size;
+        const char *sub;
+        const char *body;
+    };
     const QByteArray body11 = QByteArray(body10.toLatin1()).replace("10pt", "11pt");
     const Caption captions[] = {
         {"label_7", "Principal moments of inertia", 8, "", nullptr},
@@ -404,8 +404,7 @@ void TstForms::mainForm_data()
     }
     for (const char *l : {"label_8", "label_9", "label_10", "label_3", "label_4", "label_5"})
         row(l, "@alignment", right);
-    for (const char *l : {"label_3", "label_4", "label_5", "label_11", "label_6"})
-        row(l, "@policy", "Fixed/Preferred");
+    for (const char *l : {"label_3", "label_4", "label_5", "label_11", "label_6"}) row(l, "@policy", "Fixed/Preferred");
     row("label_7", "@policy", "Preferred/Preferred");
     row("label_2", "layoutDirection", int(Qt::RightToLeft));
     row("label_7", "layoutDirection", int(Qt::LeftToRight));
@@ -431,9 +430,10 @@ void TstForms::mainForm()
     // Object names are unique in the form; a duplicate would make connect-by-name ambiguous.
     QCOMPARE(window.findChildren<QObject *>(object).size(), object == window.objectName() ? 0 : 1);
     const QVariant actual = probe(o, what);
-    QVERIFY2(sameValue(actual, expected),
-             qPrintable(QString("%1 %2: got %3, expected %4").arg(object, QString(what),
-                                                                   actual.toString(), expected.toString())));
+    QVERIFY2(
+        sameValue(actual, expected),
+        qPrintable(
+            QString("%1 %2: got %3, expected %4").arg(object, QString(what), actual.toString(), expected.toString())));
 }
 
 void TstForms::connectByName_data()
@@ -441,14 +441,25 @@ void TstForms::connectByName_data()
     QTest::addColumn<QString>("object");
     QTest::addColumn<QString>("slot");
     const char *rows[][2] = {
-        {"Ix", "on_Ix_valueChanged"}, {"Iy", "on_Iy_valueChanged"}, {"Iz", "on_Iz_valueChanged"},
-        {"WX", "on_WX_valueChanged"}, {"WY", "on_WY_valueChanged"}, {"WZ", "on_WZ_valueChanged"},
-        {"speed", "on_speed_valueChanged"}, {"iterPerFrame", "on_iterPerFrame_valueChanged"},
-        {"Ell", "on_Ell_toggled"}, {"Draw", "on_Draw_toggled"},
-        {"xb", "on_xb_toggled"}, {"yb", "on_yb_toggled"}, {"zb", "on_zb_toggled"},
-        {"pushButton", "on_pushButton_clicked"}, {"Settings", "on_Settings_currentIndexChanged"},
-        {"save", "on_save_clicked"}, {"delete_2", "on_delete_2_clicked"},
-        {"actionE_xit", "on_actionE_xit_triggered"}, {"action_Info", "on_action_Info_triggered"},
+        {"Ix", "on_Ix_valueChanged"},
+        {"Iy", "on_Iy_valueChanged"},
+        {"Iz", "on_Iz_valueChanged"},
+        {"WX", "on_WX_valueChanged"},
+        {"WY", "on_WY_valueChanged"},
+        {"WZ", "on_WZ_valueChanged"},
+        {"speed", "on_speed_valueChanged"},
+        {"iterPerFrame", "on_iterPerFrame_valueChanged"},
+        {"Ell", "on_Ell_toggled"},
+        {"Draw", "on_Draw_toggled"},
+        {"xb", "on_xb_toggled"},
+        {"yb", "on_yb_toggled"},
+        {"zb", "on_zb_toggled"},
+        {"pushButton", "on_pushButton_clicked"},
+        {"Settings", "on_Settings_currentIndexChanged"},
+        {"save", "on_save_clicked"},
+        {"delete_2", "on_delete_2_clicked"},
+        {"actionE_xit", "on_actionE_xit_triggered"},
+        {"action_Info", "on_action_Info_triggered"},
         {"actionLoad_settings_file", "on_actionLoad_settings_file_triggered"},
         {"actionLoad_triangulated_OBJ", "on_actionLoad_triangulated_OBJ_triggered"},
         {"actionLoad_texture", "on_actionLoad_texture_triggered"},
@@ -457,8 +468,7 @@ void TstForms::connectByName_data()
         {"actionBackground_color", "on_actionBackground_color_triggered"},
         {"actionLine_width", "on_actionLine_width_triggered"},
     };
-    for (auto &r : rows)
-        QTest::newRow(r[0]) << QString(r[0]) << QString(r[1]);
+    for (auto &r : rows) QTest::newRow(r[0]) << QString(r[0]) << QString(r[1]);
 }
 
 // setupUi sets every initial value before it connects by name, so building the form calls
@@ -478,7 +488,7 @@ void TstForms::connectByName()
     if (auto *spin = qobject_cast<QDoubleSpinBox *>(o))
         spin->stepUp();
     else if (auto *combo = qobject_cast<QComboBox *>(o))
-        combo->addItem("first");  // the first item becomes current
+        combo->addItem("first"); // the first item becomes current
     else if (auto *button = qobject_cast<QAbstractButton *>(o))
         button->isCheckable() ? button->toggle() : button->click();
     else if (auto *action = qobject_cast<QAction *>(o))
@@ -494,7 +504,7 @@ void TstForms::fitsDefaultSize()
     QMainWindow w;
     Ui_MainWindowClass form;
     form.setupUi(&w);
-    QWidget *view = new QWidget;  // stands in for the 3D view, which takes what it gets
+    QWidget *view = new QWidget; // stands in for the 3D view, which takes what it gets
     view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     form.verticalLayout_2->addWidget(view);
     w.show();
@@ -506,8 +516,7 @@ void TstForms::fitsDefaultSize()
     QVERIFY(view->width() > 300);
     QVERIFY(view->height() > 400);
     for (QWidget *child : central->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (child == view)
-            continue;
+        if (child == view) continue;
         const QRect r(child->mapTo(central, QPoint(0, 0)), child->size());
         QVERIFY2(area.contains(r), qPrintable(child->objectName()));
         QVERIFY2(r.left() >= view->geometry().right(), qPrintable(child->objectName()));
@@ -535,15 +544,13 @@ void TstForms::aboutDialog()
     QCOMPARE(grid->itemAtPosition(0, 0)->widget(), label);
 
     QCOMPARE(policyText(label->sizePolicy()), QString("Minimum/Minimum"));
-    QCOMPARE(label->alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask),
-             Qt::AlignLeft | Qt::AlignTop);
+    QCOMPARE(label->alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask), Qt::AlignLeft | Qt::AlignTop);
     QVERIFY(label->wordWrap());
     QCOMPARE(label->textInteractionFlags(), Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     QVERIFY(!label->openExternalLinks());
 
     const QString text = label->text();
-    QVERIFY(text.contains(
-        "<a href=\"https://en.wikipedia.org/wiki/Euler%27s_equations_(rigid_body_dynamics)\">"));
+    QVERIFY(text.contains("<a href=\"https://en.wikipedia.org/wiki/Euler%27s_equations_(rigid_body_dynamics)\">"));
     QVERIFY(text.contains("<img src=\":/images/formula.png\" />"));
 
     // The document as the label shows it: six paragraphs, the picture centred in the last.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view on the toolkit's framebuffer-backed GL widget: the synchronous repaint a tick relies
 // on, image exports of any square size rendered off screen, the compatibility context the
 // fixed-function drawing needs, and the sphere's texture as it has always been made.
@@ -36,7 +37,9 @@ GLWidget *makeView(const char *objectFile, const QString &textureFile, int w, in
 
 // Extent of the scene in drawing units from the centre of a square picture whose side spans
 // the cube -1..1: how far the pixels that are not background reach left, right, up and down.
-struct Reach { double left = 0, right = 0, up = 0, down = 0; };
+struct Reach {
+    double left = 0, right = 0, up = 0, down = 0;
+};
 
 Reach reachOf(const QImage &img, int side, QPoint origin = QPoint())
 {

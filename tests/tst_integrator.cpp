@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The timer-driven integrator of the view: each tick is checked against an explicit-Euler
 // computation done here in double precision, on a real, shown view.
 #include <QtTest>
@@ -6,6 +7,7 @@
 #include <cstring>
 
 #include "glmath.h"
+#include "glframe.h"
 #include "glwidget.h"
 #include "rigidbody.h"
 
@@ -39,7 +41,10 @@ void eulerStep(Body &s, double dt)
                                                    glmath::rotation(s.w[2] * dtDeg, 0, 0, 1))));
 }
 
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 bool allFinite(const double *p, int n)
 {
@@ -82,11 +87,8 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(QDir::setCurrent(QStringLiteral(KVELTA_DATA_DIR)));
-        view = new GLWidget("cylinder.obj", QString());
-        view->resize(200, 200);
-        view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view));
+        view = glframe::showDataView(200, 200);
+        QVERIFY(view);
     }
     void cleanupTestCase() { delete view; }
 
@@ -119,16 +121,11 @@ private slots:
         QTest::addColumn<double>("startTurn"); // degrees about (1, 2, 3), the orientation to start from
 
         QTest::newRow("asymmetric") << 1.0 << 2.0 << 3.0 << 0.3 << 1.0 << 0.2 << 0.005 << 100 << 3 << 0.0;
-        QTest::newRow("unstable middle axis") << 1.0 << 2.0 << 3.0 << 0.01 << 3.0 << 0.02
-                                              << 0.01 << 50 << 6 << 40.0;
-        QTest::newRow("fast, coarse steps") << 1.0 << 1.5 << 4.0 << 2.0 << -1.0 << 3.0
-                                            << 0.02 << 10 << 20 << -75.0;
-        QTest::newRow("one sub-step per tick") << 2.0 << 5.0 << 3.0 << -1.0 << 0.5 << 2.5
-                                               << 0.004 << 1 << 200 << 10.0;
-        QTest::newRow("negative speed") << 3.0 << 1.0 << 2.0 << -0.7 << -2.0 << -1.1
-                                        << 0.005 << 30 << 10 << 0.0;
-        QTest::newRow("equal moments") << 2.0 << 2.0 << 2.0 << 1.0 << -2.0 << 0.5
-                                       << 0.005 << 40 << 5 << 120.0;
+        QTest::newRow("unstable middle axis") << 1.0 << 2.0 << 3.0 << 0.01 << 3.0 << 0.02 << 0.01 << 50 << 6 << 40.0;
+        QTest::newRow("fast, coarse steps") << 1.0 << 1.5 << 4.0 << 2.0 << -1.0 << 3.0 << 0.02 << 10 << 20 << -75.0;
+        QTest::newRow("one sub-step per tick") << 2.0 << 5.0 << 3.0 << -1.0 << 0.5 << 2.5 << 0.004 << 1 << 200 << 10.0;
+        QTest::newRow("negative speed") << 3.0 << 1.0 << 2.0 << -0.7 << -2.0 << -1.1 << 0.005 << 30 << 10 << 0.0;
+        QTest::newRow("equal moments") << 2.0 << 2.0 << 2.0 << 1.0 << -2.0 << 0.5 << 0.005 << 40 << 5 << 120.0;
     }
 
     void ticksFollowExplicitEuler()
@@ -167,9 +164,12 @@ private slots:
         QVERIFY2(sameBits(view->omegaX, expected.w[0]) && sameBits(view->omegaY, expected.w[1])
                      && sameBits(view->omegaZ, expected.w[2]),
                  qPrintable(QString("omega %1 %2 %3, expected %4 %5 %6")
-                                .arg(view->omegaX, 0, 'g', 17).arg(view->omegaY, 0, 'g', 17)
-                                .arg(view->omegaZ, 0, 'g', 17).arg(expected.w[0], 0, 'g', 17)
-                                .arg(expected.w[1], 0, 'g', 17).arg(expected.w[2], 0, 'g', 17)));
+                                .arg(view->omegaX, 0, 'g', 17)
+                                .arg(view->omegaY, 0, 'g', 17)
+                                .arg(view->omegaZ, 0, 'g', 17)
+                                .arg(expected.w[0], 0, 'g', 17)
+                                .arg(expected.w[1], 0, 'g', 17)
+                                .arg(expected.w[2], 0, 'g', 17)));
         // The GL keeps its matrices in float.
         const double diff = glmath::maxDiff(expected.B, view->bodyMatrix);
         // Tiny per-step turns round cos to 1 in float, so the error grows about linearly with
@@ -271,7 +271,7 @@ private slots:
         QTest::addColumn<double>("ix");
         QTest::addColumn<double>("iy");
         QTest::addColumn<double>("iz");
-        QTest::addColumn<double>("w");          // all three components
+        QTest::addColumn<double>("w"); // all three components
         QTest::addColumn<double>("scaleX");
         QTest::addColumn<double>("scaleY");
         QTest::addColumn<double>("scaleZ");
@@ -282,11 +282,10 @@ private slots:
         QTest::newRow("Iy = Iz = 0") << 4.0 << 0.0 << 0.0 << 2.0 << 1.0 << 1.0 << 1.0 << true;
         QTest::newRow("all zero") << 0.0 << 0.0 << 0.0 << 2.0 << 1.0 << 1.0 << 1.0 << true;
         // Absurd speed times omega: the first sub-step would overflow, so the tick keeps the state.
-        QTest::newRow("huge omega") << 1.0 << 2.0 << 3.0 << 1e200 << 1.0 << std::sqrt(0.5)
-                                    << std::sqrt(1.0 / 3) << false;
+        QTest::newRow("huge omega") << 1.0 << 2.0 << 3.0 << 1e200 << 1.0 << std::sqrt(0.5) << std::sqrt(1.0 / 3)
+                                    << false;
         // Large enough that explicit Euler blows up within a tick.
-        QTest::newRow("blows up") << 1.0 << 2.0 << 3.0 << 1e12 << 1.0 << std::sqrt(0.5)
-                                  << std::sqrt(1.0 / 3) << true;
+        QTest::newRow("blows up") << 1.0 << 2.0 << 3.0 << 1e12 << 1.0 << std::sqrt(0.5) << std::sqrt(1.0 / 3) << true;
     }
 
     void degenerateBodiesStayFinite()

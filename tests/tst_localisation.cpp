@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The language decision at start-up, and the program run as a user starts it.
 #include <QtTest>
 
@@ -27,18 +28,18 @@ private slots:
     {
         QFETCH(QString, locale);
         QFETCH(bool, russian);
-        QTranslator program, toolkit;
-        QCOMPARE(kvelta::loadCatalogues(locale, program, toolkit), russian);
-        QCOMPARE(program.isEmpty(), !russian);
+        QTranslator catalogue, toolkit;
+        QCOMPARE(kvelta::loadCatalogues(locale, catalogue, toolkit), russian);
+        QCOMPARE(catalogue.isEmpty(), !russian);
         QCOMPARE(toolkit.isEmpty(), !russian);
-        QCoreApplication::installTranslator(&program);
+        QCoreApplication::installTranslator(&catalogue);
         QCoreApplication::installTranslator(&toolkit);
         QCOMPARE(QCoreApplication::translate("MainWindow", "Start"),
                  russian ? QStringLiteral("Старт") : QStringLiteral("Start"));
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"),
                  russian ? QStringLiteral("Отмена") : QStringLiteral("Cancel"));
         QCoreApplication::removeTranslator(&toolkit);
-        QCoreApplication::removeTranslator(&program);
+        QCoreApplication::removeTranslator(&catalogue);
     }
 
     // The real program: started in its data folder with a fresh home, it opens its window and
@@ -145,7 +146,8 @@ private:
     static QString waitForWindow(const QString &pattern)
     {
         QStringList found;
-        QTest::qWaitFor([&] { return !(found = windows(pattern)).isEmpty(); }, 15000);
+        // Running out of time shows as the empty result, which the caller checks.
+        if (!QTest::qWaitFor([&] { return !(found = windows(pattern)).isEmpty(); }, 15000)) return QString();
         return found.value(0);
     }
 

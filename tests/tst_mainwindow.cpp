@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The assembled main window: the panel driving the simulation, and the run control.
 #include <QtTest>
 
@@ -37,12 +38,7 @@ private slots:
         QVERIFY(testutil::prepareWindowFolders(home, work, "# nothing here yet\n"));
     }
 
-    void init()
-    {
-        w = new MainWindow;
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-    }
+    void init() { QVERIFY(testutil::startWindow(w)); }
 
     void cleanup()
     {
@@ -64,8 +60,7 @@ private slots:
         QCOMPARE(w->userSettingsFile, home.path() + "/.kvelta/user.ini");
         QCOMPARE(w->lastSetting, -1);
 
-        const QList<QLabel *> fields = {w->messageLabel, w->fpsLabel, w->omegaXLabel, w->omegaYLabel,
-                                        w->omegaZLabel};
+        const QList<QLabel *> fields = {w->messageLabel, w->fpsLabel, w->omegaXLabel, w->omegaYLabel, w->omegaZLabel};
         const QStringList texts = {QString(), "<b>FPS</b>", "<font color=red>&omega;<sub>X</sub></font>",
                                    "<font color=green>&omega;<sub>Y</sub></font>",
                                    "<font color=blue>&omega;<sub>Z</sub></font>"};
@@ -185,8 +180,7 @@ private slots:
         w->ui->Iy->setValue(2);
         w->ui->WX->setValue(3);
         tick(50);
-        for (double v : {view()->omegaX, view()->omegaY, view()->omegaZ, view()->kx, view()->ky,
-                         view()->kz})
+        for (double v : {view()->omegaX, view()->omegaY, view()->omegaZ, view()->kx, view()->ky, view()->kz})
             QVERIFY(std::isfinite(v));
         for (double m : view()->bodyMatrix) QVERIFY(std::isfinite(m));
         QCOMPARE(view()->Imin, 0.0);
@@ -279,8 +273,7 @@ private slots:
         QCOMPARE(view()->frameCount, 0);
         QCOMPARE(w->fpsLabel->text(), QStringLiteral("<b>FPS: %1</b>").arg(frames));
         QCOMPARE(w->omegaXLabel->text(), QStringLiteral("<font color=red>&omega;<sub>X</sub> = 0.0025</font>"));
-        QCOMPARE(w->omegaYLabel->text(),
-                 QStringLiteral("<font color=green>&omega;<sub>Y</sub> = -1.23457e+06</font>"));
+        QCOMPARE(w->omegaYLabel->text(), QStringLiteral("<font color=green>&omega;<sub>Y</sub> = -1.23457e+06</font>"));
         QCOMPARE(w->omegaZLabel->text(), QStringLiteral("<font color=blue>&omega;<sub>Z</sub> = 1e-07</font>"));
     }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Meshes compiled into the view's display lists: counts of real files, what the lists draw,
 // the warning for a missing body, the arrow triad, and off-screen renderings that must not
 // leave lists or textures behind.
@@ -37,18 +38,7 @@ QString hues(const QImage &img, const QList<QPointF> &points)
 
 GLWidget *showView(const QByteArray &objectFile, const QString &textureFile)
 {
-    auto *view = new GLWidget(objectFile.constData(), textureFile);
-    view->backgroundColor = kBackground;
-    view->Ix = view->Iy = view->Iz = view->Imin = 1;
-    view->drawEllipsoid = false;
-    view->drawLines = false;
-    view->resize(kSide, kSide);
-    view->show();
-    if (!QTest::qWaitForWindowExposed(view)) {
-        delete view;
-        return nullptr;
-    }
-    return view;
+    return glframe::showView(objectFile, textureFile, kSide, kSide, kBackground);
 }
 
 // One display list alone, at the view's zoom of 0.7 under the given turn, on a cleared frame of
@@ -103,12 +93,14 @@ int countFramebufferObjects(GLWidget *view, bool renderbuffers)
     view->makeCurrent();
     QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
     int n = 0;
-    for (GLuint i = 1; i <= 4000; ++i)
-        n += (renderbuffers ? gl->glIsRenderbuffer(i) : gl->glIsFramebuffer(i)) ? 1 : 0;
+    for (GLuint i = 1; i <= 4000; ++i) n += (renderbuffers ? gl->glIsRenderbuffer(i) : gl->glIsFramebuffer(i)) ? 1 : 0;
     return n;
 }
 
-QString meshPath(const char *name) { return QStringLiteral(KVELTA_MESH_DIR "/") + name; }
+QString meshPath(const char *name)
+{
+    return QStringLiteral(KVELTA_MESH_DIR "/") + name;
+}
 
 } // namespace
 
@@ -313,7 +305,7 @@ private slots:
 
     void triadAxes_data()
     {
-        QTest::addColumn<double>("angle");   // view turn about the screen axis below
+        QTest::addColumn<double>("angle"); // view turn about the screen axis below
         QTest::addColumn<int>("axis");
         // Hues at: right, up, left, down, centre (the arrow pointing at the viewer shows there).
         QTest::addColumn<QString>("expected");
@@ -452,8 +444,10 @@ private slots:
         // The view on screen draws body, triad and ellipsoid as before.
         const QImage img = frame(view.data());
         const QColor centre = at(img, 0, 0);
-        if (textured) QVERIFY2(centre.red() > centre.blue() + 40, qPrintable(centre.name()));
-        else QCOMPARE(hue(centre), 'n');
+        if (textured)
+            QVERIFY2(centre.red() > centre.blue() + 40, qPrintable(centre.name()));
+        else
+            QCOMPARE(hue(centre), 'n');
         QCOMPARE(hue(at(img, 0, 0.5)), 'g');
         QCOMPARE(hue(at(img, 0.5, 0)), 'r');
         // Outside the body, inside the ellipsoid of radius 0.65: tinted, not background.

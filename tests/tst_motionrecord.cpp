@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plot's sample store and its CSV text, without a window.
 #include <QtTest>
 

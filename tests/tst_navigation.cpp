@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys, mouse and wheel on a real, shown view, and the axis traces that its paints record.
 #include <QtTest>
 
@@ -5,6 +6,7 @@
 #include <vector>
 
 #include "glmath.h"
+#include "glframe.h"
 #include "glwidget.h"
 #include "testutil.h"
 
@@ -36,6 +38,14 @@ private:
         view->changeLineWidth();
     }
 
+    // The mouse moved to p with the left button held, as in a drag.
+    void dragTo(const QPoint &p)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(view->mapToGlobal(p)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+    }
+
     void wheelStep(int delta)
     {
         const QPoint at(100, 100);
@@ -47,11 +57,8 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(QDir::setCurrent(QStringLiteral(KVELTA_DATA_DIR)));
-        view = new GLWidget("cylinder.obj", QString());
-        view->resize(400, 300);
-        view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view));
+        view = glframe::showDataView(400, 300);
+        QVERIFY(view);
         // Xvfb runs no window manager: activate the window as a click on its frame would.
         view->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(view));
@@ -66,9 +73,9 @@ private slots:
     {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
-        QTest::addColumn<char>("target");   // 'v' view turned, 'b' body turned, 'z' zoom, '-' nothing
+        QTest::addColumn<char>("target"); // 'v' view turned, 'b' body turned, 'z' zoom, '-' nothing
         QTest::addColumn<double>("angle");
-        QTest::addColumn<int>("axis");      // screen axis for the view, body column for the body
+        QTest::addColumn<int>("axis"); // screen axis for the view, body column for the body
         QTest::addColumn<double>("zoomFactor");
 
         QTest::newRow("X") << int(Qt::Key_X) << 0 << 'v' << 2.0 << 0 << 1.0;
@@ -173,9 +180,7 @@ private slots:
         // Half the width to the left: +180 degrees about the screen's Y axis.
         const int w = view->width(), h = view->height();
         QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(w * 3 / 4, h / 2));
-        QMouseEvent move(QEvent::MouseMove, QPointF(w / 4, h / 2), Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(view, &move);
+        dragTo(QPoint(w / 4, h / 2));
         QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(w / 4, h / 2));
         const Mat expected = glmath::mul(glmath::rotation(360.0 * (w * 3 / 4 - w / 4) / w, 0, 1, 0), startView);
         QVERIFY(glmath::maxDiff(expected, view->viewMatrix) < 1e-6);
@@ -184,9 +189,7 @@ private slots:
         // Upwards over a quarter of the height: a positive turn about X.
         glmath::toArray(startView, view->viewMatrix);
         QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(w / 2, h / 2));
-        QMouseEvent up(QEvent::MouseMove, QPointF(w / 2, h / 2 - h / 4), Qt::NoButton, Qt::LeftButton,
-                       Qt::NoModifier);
-        QApplication::sendEvent(view, &up);
+        dragTo(QPoint(w / 2, h / 2 - h / 4));
         const Mat expectedUp = glmath::mul(glmath::rotation(360.0 * (h / 4) / h, 1, 0, 0), startView);
         QVERIFY(glmath::maxDiff(expectedUp, view->viewMatrix) < 1e-6);
     }
@@ -212,8 +215,8 @@ private slots:
         QApplication::sendEvent(view, &up);
         QCOMPARE(view->zoom, 0.7f * 1.04f);
         QVERIFY(up.isAccepted());
-        QWheelEvent down(at, view->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent down(at, view->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
         QApplication::sendEvent(view, &down);
         QVERIFY(qAbs(view->zoom - 0.7f) < 1e-6f);
 
@@ -221,8 +224,8 @@ private slots:
         view->drawLines = true;
         const int end = view->xLinesEnd;
         const float zoom = view->zoom;
-        QWheelEvent side(at, view->mapToGlobal(at), QPoint(), QPoint(120, 0), Qt::NoButton,
-                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent side(at, view->mapToGlobal(at), QPoint(), QPoint(120, 0), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
         QApplication::sendEvent(view, &side);
         QCOMPARE(view->zoom, zoom);
         QCOMPARE(view->xLinesEnd, end);
@@ -267,15 +270,13 @@ private slots:
         view->drawLines = true;
         const int end = view->xLinesEnd;
         QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(w / 2, h / 2));
-        QMouseEvent move(QEvent::MouseMove, QPointF(w / 2 - w / 8, h / 2 - h / 6), Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(view, &move);
+        dragTo(QPoint(w / 2 - w / 8, h / 2 - h / 6));
         QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(w / 2 - w / 8, h / 2 - h / 6));
         const double ax = 360.0 * (h / 6) / h, ay = 360.0 * (w / 8) / w;
-        const Mat xThenY = glmath::mul(glmath::mul(glmath::rotation(ax, 1, 0, 0), glmath::rotation(ay, 0, 1, 0)),
-                                       startView);
-        const Mat yThenX = glmath::mul(glmath::mul(glmath::rotation(ay, 0, 1, 0), glmath::rotation(ax, 1, 0, 0)),
-                                       startView);
+        const Mat xThenY =
+            glmath::mul(glmath::mul(glmath::rotation(ax, 1, 0, 0), glmath::rotation(ay, 0, 1, 0)), startView);
+        const Mat yThenX =
+            glmath::mul(glmath::mul(glmath::rotation(ay, 0, 1, 0), glmath::rotation(ax, 1, 0, 0)), startView);
         QVERIFY(glmath::maxDiff(xThenY, view->viewMatrix) < 1e-6);
         QVERIFY(glmath::maxDiff(yThenX, view->viewMatrix) > 1e-2);
         QCOMPARE(view->xLinesEnd, end + 3); // one repaint
@@ -348,7 +349,8 @@ private slots:
             const QPoint right = pixelOf(v, mid);
             const QPoint wrong = pixelOf(glmath::mul(v, b2), mid);
             QVERIFY((right - wrong).manhattanLength() > 20);
-            QVERIFY2(around(right, 1, axis) > 0, qPrintable(QString("axis %1 at %2,%3").arg(axis).arg(right.x()).arg(right.y())));
+            QVERIFY2(around(right, 1, axis) > 0,
+                     qPrintable(QString("axis %1 at %2,%3").arg(axis).arg(right.x()).arg(right.y())));
             QCOMPARE(around(wrong, 2, axis), 0);
         }
     }
@@ -366,9 +368,15 @@ private slots:
         const double x[3] = {view->xLines[0], view->xLines[1], view->xLines[2]};
         const double y[3] = {view->yLines[0], view->yLines[1], view->yLines[2]};
         const double z[3] = {view->zLines[0], view->zLines[1], view->zLines[2]};
-        QCOMPARE(x[0], -1.0); QCOMPARE(x[1] + 0.0, 0.0); QCOMPARE(x[2] + 0.0, 0.0);
-        QCOMPARE(y[0] + 0.0, 0.0); QCOMPARE(y[1], -1.0); QCOMPARE(y[2] + 0.0, 0.0);
-        QCOMPARE(z[0] + 0.0, 0.0); QCOMPARE(z[1] + 0.0, 0.0); QCOMPARE(z[2], -1.0);
+        QCOMPARE(x[0], -1.0);
+        QCOMPARE(x[1] + 0.0, 0.0);
+        QCOMPARE(x[2] + 0.0, 0.0);
+        QCOMPARE(y[0] + 0.0, 0.0);
+        QCOMPARE(y[1], -1.0);
+        QCOMPARE(y[2] + 0.0, 0.0);
+        QCOMPARE(z[0] + 0.0, 0.0);
+        QCOMPARE(z[1] + 0.0, 0.0);
+        QCOMPARE(z[2], -1.0);
     }
 
     void onlySwitchedOnTracesGrow()
@@ -411,9 +419,9 @@ private slots:
         view->drawX = true;
         view->drawY = view->drawZ = false;
         // Two slots left before the capacity of 1,666,666 points.
-        view->xLinesEnd = 2 + 3 * (GLWidget::kTraceCapacity - 2);
+        view->xLinesEnd = 2 + 3 * (glframe::kTraceCapacity - 2);
         for (int i = 0; i < 5; ++i) view->updateGL();
-        QCOMPARE(view->xLinesEnd, 2 + 3 * GLWidget::kTraceCapacity);
+        QCOMPARE(view->xLinesEnd, 2 + 3 * glframe::kTraceCapacity);
         QCOMPARE(view->xLinesEnd, 5000000);
         // The last slot holds the newest point; the view goes on painting.
         QCOMPARE(view->xLines[4999995], -view->bodyMatrix[0]);
@@ -443,8 +451,10 @@ private slots:
         for (int y = 0; y < frame.height(); ++y)
             for (int x = 0; x < frame.width(); ++x) {
                 const QColor c = frame.pixelColor(x, y);
-                if (c.red() > 60 && c.red() > c.green() + 30 && c.red() > c.blue() + 30) ++reddish;
-                else if (c.green() > 60 || c.blue() > 60) ++other;
+                if (c.red() > 60 && c.red() > c.green() + 30 && c.red() > c.blue() + 30)
+                    ++reddish;
+                else if (c.green() > 60 || c.blue() > 60)
+                    ++other;
             }
         QVERIFY2(reddish > 50, qPrintable(QString::number(reddish)));
         QCOMPARE(other, 0);

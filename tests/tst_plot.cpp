@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The View menu on a real main window: the record behind the live plot, the plot window with
 // its CSV export, and the L and ω arrows in the 3D view, read back from real frames.
 #include <QtTest>
@@ -35,8 +36,14 @@ double twoE(const double I[3], const double w[3])
     return I[0] * w[0] * w[0] + I[1] * w[1] * w[1] + I[2] * w[2] * w[2];
 }
 
-bool isYellow(const QColor &c) { return c.red() > c.blue() + 80 && c.green() > c.blue() + 80; }
-bool isMagenta(const QColor &c) { return c.red() > c.green() + 80 && c.blue() > c.green() + 80; }
+bool isYellow(const QColor &c)
+{
+    return c.red() > c.blue() + 80 && c.green() > c.blue() + 80;
+}
+bool isMagenta(const QColor &c)
+{
+    return c.red() > c.green() + 80 && c.blue() > c.green() + 80;
+}
 
 // Pixel of the view's frame at drawing-space (x, y): the viewport is a square as large as the
 // larger side, centred.
@@ -100,28 +107,20 @@ private:
         if (!QTest::qWaitForWindowExposed(w->plotWindow)) return nullptr;
         return w->plotWindow;
     }
-    QImage frame()
-    {
-        return glframe::frame(view());
-    }
+    QImage frame() { return glframe::frame(view()); }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(testutil::prepareWindowFolders(
-            home, work,
-            "[Flip]\nIx=1\nIy=2\nIz=3\nWx=0.1\nWy=2\nWz=0.1\nSpeed=1\niterPerFrame=100\n"
-            "[Top]\nIx=1\nIy=1\nIz=2\nWx=0.5\nWy=0\nWz=3\nSpeed=1\niterPerFrame=100\n"));
+        QVERIFY(
+            testutil::prepareWindowFolders(home, work,
+                                           "[Flip]\nIx=1\nIy=2\nIz=3\nWx=0.1\nWy=2\nWz=0.1\nSpeed=1\niterPerFrame=100\n"
+                                           "[Top]\nIx=1\nIy=1\nIz=2\nWx=0.5\nWy=0\nWz=3\nSpeed=1\niterPerFrame=100\n"));
     }
 
     void init()
     {
-        w = new MainWindow;
-        dialogs = new testutil::ScriptedDialogs;
-        w->setDialogs(dialogs);
-        w->resize(775, 627);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(testutil::startWindow(w, dialogs));
         QTRY_VERIFY(view()->isValid() && view()->height() > 400);
     }
 
@@ -179,7 +178,8 @@ private slots:
                     bool found = false;
                     for (std::size_t i = 0; i < record().size() && !found; ++i) {
                         const MotionSample &s = record().at(i);
-                        const double v[5] = {s.wx, s.wy, s.wz, record().energyDriftPpm(s), record().momentumDriftPpm(s)};
+                        const double v[5] = {s.wx, s.wy, s.wz, record().energyDriftPpm(s),
+                                             record().momentumDriftPpm(s)};
                         found = s.t == it->key && v[k] == it->value;
                     }
                     QVERIFY2(found, qPrintable(QString("curve %1 at t = %2").arg(k).arg(it->key)));
@@ -469,8 +469,9 @@ private slots:
         const QPointF l1 = centroid(img, isYellow, 0.75, &n1);
         const QPointF w1 = centroid(img, isMagenta, 0.75, &m1);
         QVERIFY(glmath::maxDiff(before, view()->bodyMatrix) > 0.5); // the body has tumbled
-        QVERIFY2(std::hypot(l1.x() - l0.x(), l1.y() - l0.y()) < 1.5,
-                 qPrintable(QString("L moved from (%1, %2) to (%3, %4)").arg(l0.x()).arg(l0.y()).arg(l1.x()).arg(l1.y())));
+        QVERIFY2(
+            std::hypot(l1.x() - l0.x(), l1.y() - l0.y()) < 1.5,
+            qPrintable(QString("L moved from (%1, %2) to (%3, %4)").arg(l0.x()).arg(l0.y()).arg(l1.x()).arg(l1.y())));
         QVERIFY(qAbs(n1 - n0) <= n0 / 20);
         // ω has moved around L meanwhile, so a vector fixed to the body would have been caught.
         QVERIFY(m1 == 0 || std::hypot(w1.x() - w0.x(), w1.y() - w0.y()) > 10);

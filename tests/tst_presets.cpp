@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preset selector on a real main window: which file is read at start, picking, saving,
 // deleting and importing presets, and what the user is told when a file cannot be read or
 // written. Every test starts a fresh window with its own home and working folder.
@@ -12,28 +13,18 @@
 #include "mainwindow.h"
 #include "settingsfile.h"
 #include "testutil.h"
+#include "windowfixture.h"
 #include "ui_mainwindow.h"
 
 namespace {
-
-// Answers the file dialog with a prepared path and remembers what was asked.
-struct FileDialogs : MainWindow::Dialogs {
-    QString answer;
-    QStringList asked;
-    QString openFileName(QWidget *, const QString &caption, const QString &dir, const QString &filter) override
-    {
-        asked << caption + " | " + dir + " | " + filter;
-        return answer;
-    }
-};
 
 using Values = QVector<double>; // Ix, Iy, Iz, Wx, Wy, Wz, Speed, iterPerFrame
 
 // Fixture preset k differs from every other fixture preset in all eight fields.
 Values fixtureValues(int k)
 {
-    return {1.0 + k, 2.0 + 0.5 * k, 3.0 + 0.25 * k, 0.1 * (k + 1), -0.5 * (k + 1), 0.25 + k, 1.0 + 0.5 * k,
-            100.0 * (k + 1)};
+    return {1.0 + k,        2.0 + 0.5 * k, 3.0 + 0.25 * k, 0.1 * (k + 1),
+            -0.5 * (k + 1), 0.25 + k,      1.0 + 0.5 * k,  100.0 * (k + 1)};
 }
 
 const Values kFormDefaults = {1, 1, 1, 0.0025, 0.5, 0.0025, 1, 10};
@@ -81,15 +72,8 @@ QString show(const Values &v)
     return l.join(", ");
 }
 
-#define COMPARE_VALUES(actual, expected)                                                                       \
-    QVERIFY2(sameValues(actual, expected),                                                                     \
-             qPrintable("got " + show(actual) + "; expected " + show(expected)))
-
-bool isColor(const QColor &c, const QColor &want)
-{
-    return qAbs(c.red() - want.red()) < 8 && qAbs(c.green() - want.green()) < 8
-           && qAbs(c.blue() - want.blue()) < 8;
-}
+#define COMPARE_VALUES(actual, expected)                                                                               \
+    QVERIFY2(sameValues(actual, expected), qPrintable("got " + show(actual) + "; expected " + show(expected)))
 
 const QStringList kABC = {"Alpha", "Beta", "Gamma"};
 const QString kFull = "The preset table is full (500 presets). Delete a preset before adding another.";
@@ -104,7 +88,7 @@ private:
     std::unique_ptr<QTemporaryDir> home, work;
     std::unique_ptr<testutil::ModalCatcher> catcher;
     MainWindow *w = nullptr;
-    FileDialogs *dialogs = nullptr;
+    testutil::ScriptedDialogs *dialogs = nullptr;
 
     QString userIni() const { return home->path() + "/.kvelta/user.ini"; }
 
@@ -114,12 +98,9 @@ private:
         home.reset(new QTemporaryDir);
         work.reset(new QTemporaryDir);
         if (!home->isValid() || !work->isValid()) return false;
-        qputenv("HOME", home->path().toUtf8());
-        if (!QDir::setCurrent(work->path())) return false;
-        if (!testutil::copyFile(QStringLiteral(KVELTA_DATA_DIR "/arrow.obj3"), work->filePath("arrow.obj3"))
-            || !testutil::copyFile(QStringLiteral(KVELTA_DATA_DIR "/cylinder.obj"), work->filePath("cylinder.obj")))
-            return false;
-        if (haveDefault && !testutil::writeAll(work->filePath("default.ini"), defaultIni)) return false;
+        // An empty but present default.ini is written as well.
+        const QByteArray defaultText = haveDefault ? (defaultIni.isNull() ? QByteArray("") : defaultIni) : QByteArray();
+        if (!testutil::prepareWindowFolders(*home, *work, defaultText)) return false;
         if (haveUser) {
             if (!QDir(home->path()).mkpath(".kvelta")) return false;
             if (!testutil::writeAll(userIni(), userText)) return false;
@@ -131,17 +112,12 @@ private:
     bool start()
     {
         catcher.reset(new testutil::ModalCatcher);
-        w = new MainWindow;
-        dialogs = new FileDialogs;
-        w->setDialogs(dialogs);
-        w->resize(775, 627);
-        w->show();
-        return QTest::qWaitForWindowExposed(w);
+        return testutil::startWindow(w, dialogs);
     }
 
     Values panel() const
     {
-        return {w->ui->Ix->value(), w->ui->Iy->value(), w->ui->Iz->value(), w->ui->WX->value(),
+        return {w->ui->Ix->value(), w->ui->Iy->value(), w->ui->Iz->value(),    w->ui->WX->value(),
                 w->ui->WY->value(), w->ui->WZ->value(), w->ui->speed->value(), w->ui->iterPerFrame->value()};
     }
 
@@ -221,14 +197,14 @@ private slots:
             << true << presetsIni(kABC, "304050", "2") << false << QByteArray() << kABC << fixtureValues(0)
             << QStringList() << QColor(0x30, 0x40, 0x50) << 2.0f;
         QTest::newRow("user.ini wins over default.ini")
-            << true << presetsIni({"Other"}, "304050", "2", 7) << true << presetsIni(kABC, "ffffff", "3", 3)
-            << kABC << fixtureValues(3) << QStringList() << QColor(Qt::white) << 3.0f;
+            << true << presetsIni({"Other"}, "304050", "2", 7) << true << presetsIni(kABC, "ffffff", "3", 3) << kABC
+            << fixtureValues(3) << QStringList() << QColor(Qt::white) << 3.0f;
         QTest::newRow("user.ini without default.ini")
             << false << QByteArray() << true << presetsIni({"Solo"}, "000080", "1", 5) << QStringList{"Solo"}
             << fixtureValues(5) << QStringList() << QColor(0, 0, 0x80) << 1.0f;
-        QTest::newRow("neither file")
-            << false << QByteArray() << false << QByteArray() << QStringList() << kFormDefaults
-            << QStringList{"Can't open default.ini"} << QColor(Qt::black) << 1.0f;
+        QTest::newRow("neither file") << false << QByteArray() << false << QByteArray() << QStringList()
+                                      << kFormDefaults << QStringList{"Can't open default.ini"} << QColor(Qt::black)
+                                      << 1.0f;
     }
 
     void startup()
@@ -253,15 +229,16 @@ private slots:
 
         // The view got the whole panel and the display settings, and stands still.
         GLWidget *g = w->glWidget;
-        COMPARE_VALUES((Values{g->Ix, g->Iy, g->Iz, g->omegaX / g->speed, g->omegaY / g->speed,
-                               g->omegaZ / g->speed, g->speed, double(g->iterPerFrame)}),
+        COMPARE_VALUES((Values{g->Ix, g->Iy, g->Iz, g->omegaX / g->speed, g->omegaY / g->speed, g->omegaZ / g->speed,
+                               g->speed, double(g->iterPerFrame)}),
                        expectPanel);
         QVERIFY(near(g->Imin, qMin(expectPanel[0], qMin(expectPanel[1], expectPanel[2]))));
         QCOMPARE(g->backgroundColor, expectColor);
         QCOMPARE(g->lineWidth, expectLineWidth);
         QVERIFY(!g->timer->isActive());
         const QImage frame = g->grabFrameBuffer();
-        QVERIFY2(isColor(frame.pixelColor(2, 2), expectColor), qPrintable(frame.pixelColor(2, 2).name()));
+        QVERIFY2(testutil::isBackground(frame.pixelColor(2, 2), expectColor),
+                 qPrintable(frame.pixelColor(2, 2).name()));
 
         // Reading saves nothing.
         if (haveUser)
@@ -281,7 +258,7 @@ private slots:
 
         double start[16];
         std::copy(g->bodyMatrix, g->bodyMatrix + 16, start);
-        QVERIFY(testutil::waitFor([&] { return !std::equal(start, start + 16, g->bodyMatrix) && g->xLinesEnd > 30; }));
+        QVERIFY(QTest::qWaitFor([&] { return !std::equal(start, start + 16, g->bodyMatrix) && g->xLinesEnd > 30; }));
 
         double before[16];
         std::copy(g->bodyMatrix, g->bodyMatrix + 16, before);
@@ -304,7 +281,7 @@ private slots:
         QVERIFY(g->xLinesEnd >= traceBefore);
         QVERIFY(g->timer->isActive());
         QVERIFY(w->statusTimer->isActive());
-        QVERIFY(testutil::waitFor([&] { return !std::equal(before, before + 16, g->bodyMatrix); }));
+        QVERIFY(QTest::qWaitFor([&] { return !std::equal(before, before + 16, g->bodyMatrix); }));
         QVERIFY(g->xLinesEnd > traceBefore);
 
         QVERIFY(catcher->boxes.isEmpty());
@@ -369,9 +346,8 @@ private slots:
         QTest::newRow("+: new name appends at the bottom")
             << "plus" << kABC << 1 << "Delta" << kABC + QStringList{"Delta"} << 1 << true << QList<int>{0, 1, 2, -1}
             << -1;
-        QTest::newRow("+: names are case-sensitive")
-            << "plus" << kABC << 1 << "beta" << kABC + QStringList{"beta"} << 1 << true << QList<int>{0, 1, 2, -1}
-            << -1;
+        QTest::newRow("+: names are case-sensitive") << "plus" << kABC << 1 << "beta" << kABC + QStringList{"beta"} << 1
+                                                     << true << QList<int>{0, 1, 2, -1} << -1;
         QTest::newRow("+: the later of two equal names")
             << "plus" << twice << 1 << "Beta" << twice << 1 << true << QList<int>{0, 1, 2, -1} << -1;
         QTest::newRow("+: empty field adds an unwritten entry")
@@ -393,8 +369,7 @@ private slots:
             << "minus" << kABC << 1 << "Nobody" << kABC << 1 << false << unwritten << -1;
         QTest::newRow("–: the later of two equal names")
             << "minus" << twice << 1 << "Beta" << kABC << 0 << true << QList<int>{0, 1, 2} << 0;
-        QTest::newRow("–: empty table")
-            << "minus" << none << -1 << "Nobody" << none << -1 << false << unwritten << -1;
+        QTest::newRow("–: empty table") << "minus" << none << -1 << "Nobody" << none << -1 << false << unwritten << -1;
     }
 
     void selectorActions()
@@ -448,12 +423,12 @@ private slots:
         QVERIFY(testutil::writeAll(path, presetsIni({"Xi", "Omicron"}, "ff8000", "3", 10)));
         QVERIFY(start());
         w->ui->Settings->setCurrentIndex(2);
-        dialogs->answer = path;
+        dialogs->openAnswer = path;
 
         w->ui->actionLoad_settings_file->trigger();
 
-        QCOMPARE(dialogs->asked, QStringList{"Open settings file | " + QDir::currentPath()
-                                             + " | Settings *.ini (*.ini);;All files (*.*)"});
+        QCOMPARE(dialogs->asked, QStringList{"Open settings file | Settings *.ini (*.ini);;All files (*.*)"});
+        QCOMPARE(dialogs->lastDir, QDir::currentPath());
         QCOMPARE(catcher->texts(), QStringList());
         QCOMPARE(items(), (QStringList{"Xi", "Omicron"}));
         QCOMPARE(w->ui->Settings->currentIndex(), 0);
@@ -467,7 +442,7 @@ private slots:
         QCOMPARE(g->backgroundColor, QColor(0xff, 0x80, 0x00));
         QCOMPARE(g->lineWidth, 3.0f);
         const QImage frame = g->grabFrameBuffer();
-        QVERIFY2(isColor(frame.pixelColor(2, 2), QColor(0xff, 0x80, 0x00)),
+        QVERIFY2(testutil::isBackground(frame.pixelColor(2, 2), QColor(0xff, 0x80, 0x00)),
                  qPrintable(frame.pixelColor(2, 2).name()));
         g->makeCurrent();
         GLfloat glWidth = 0;
@@ -504,7 +479,7 @@ private slots:
         w->ui->Settings->setCurrentIndex(2);
         const Values marked = markPanel();
         const QString path = answer.isEmpty() ? QString() : work->filePath(answer);
-        dialogs->answer = path;
+        dialogs->openAnswer = path;
 
         w->ui->actionLoad_settings_file->trigger();
 
@@ -536,14 +511,22 @@ private slots:
 
         const QStringList withDelta = kABC + QStringList{"Delta"};
         const QStringList imported = {"Xi", "Omicron"};
-        QTest::newRow(".kvelta is a file, +") << "kvelta file" << "plus" << withDelta;
-        QTest::newRow(".kvelta is a file, Enter") << "kvelta file" << "enter" << withDelta;
-        QTest::newRow(".kvelta is a file, –") << "kvelta file" << "minus" << kABC;
-        QTest::newRow(".kvelta is a file, import") << "kvelta file" << "import" << imported;
-        QTest::newRow("read-only user.ini, +") << "read-only" << "plus" << withDelta;
-        QTest::newRow("read-only user.ini, –") << "read-only" << "minus" << kABC;
-        QTest::newRow("read-only user.ini, import") << "read-only" << "import" << imported;
-        QTest::newRow("user.ini is a folder, +") << "folder" << "plus" << QStringList{"Delta"};
+        QTest::newRow(".kvelta is a file, +") << "kvelta file"
+                                              << "plus" << withDelta;
+        QTest::newRow(".kvelta is a file, Enter") << "kvelta file"
+                                                  << "enter" << withDelta;
+        QTest::newRow(".kvelta is a file, –") << "kvelta file"
+                                              << "minus" << kABC;
+        QTest::newRow(".kvelta is a file, import") << "kvelta file"
+                                                   << "import" << imported;
+        QTest::newRow("read-only user.ini, +") << "read-only"
+                                               << "plus" << withDelta;
+        QTest::newRow("read-only user.ini, –") << "read-only"
+                                               << "minus" << kABC;
+        QTest::newRow("read-only user.ini, import") << "read-only"
+                                                    << "import" << imported;
+        QTest::newRow("user.ini is a folder, +") << "folder"
+                                                 << "plus" << QStringList{"Delta"};
     }
 
     void unwritableSettings()
@@ -568,7 +551,7 @@ private slots:
         QCOMPARE(items(), obstacle == "folder" ? QStringList() : kABC);
 
         if (action == "import") {
-            dialogs->answer = importPath;
+            dialogs->openAnswer = importPath;
             w->ui->actionLoad_settings_file->trigger();
         } else {
             if (action == "minus") w->ui->Settings->setCurrentIndex(1);
@@ -598,10 +581,14 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("+ with a new name") << "plus" << "Extra" << true;
-        QTest::newRow("Enter with a new name") << "enter" << "Extra" << true;
-        QTest::newRow("+ with a listed name") << "plus" << "P7" << false;
-        QTest::newRow("Enter with a listed name") << "enter" << "P499" << false;
+        QTest::newRow("+ with a new name") << "plus"
+                                           << "Extra" << true;
+        QTest::newRow("Enter with a new name") << "enter"
+                                               << "Extra" << true;
+        QTest::newRow("+ with a listed name") << "plus"
+                                              << "P7" << false;
+        QTest::newRow("Enter with a listed name") << "enter"
+                                                  << "P499" << false;
     }
 
     void fullTable()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real frames of the view, read back pixel by pixel: background, body, triad, ellipsoid,
 // the plain and the textured sphere, and the viewport of non-square views.
 #include <QtTest>
@@ -14,12 +15,14 @@ using namespace glframe;
 
 namespace {
 
-const int kSide = 400;        // the square views below: one drawing unit is kSide / 2 pixels
+const int kSide = 400; // the square views below: one drawing unit is kSide / 2 pixels
 const double kPx = kSide / 2.0;
 const QColor kBackground(0, 0, 128);
 
 // Extents, in pixels from the centre, of the pixels that differ from ref (or from the colour bg).
-struct Extent { int left = -1, right = -1, up = -1, down = -1; };
+struct Extent {
+    int left = -1, right = -1, up = -1, down = -1;
+};
 
 template <typename Differs>
 Extent extentWhere(const QImage &img, Differs differs)
@@ -53,22 +56,14 @@ QString describe(const Extent &e)
 }
 
 // Expected extent in pixels for a length in drawing units; a pixel of slack for rasterisation.
-bool near(int pixels, double units) { return std::fabs(pixels - units * kPx) <= 2.5; }
+bool near(int pixels, double units)
+{
+    return std::fabs(pixels - units * kPx) <= 2.5;
+}
 
 GLWidget *showView(const char *objectFile, const QString &textureFile, int w, int h)
 {
-    auto *view = new GLWidget(objectFile, textureFile);
-    view->backgroundColor = kBackground;
-    view->Ix = view->Iy = view->Iz = view->Imin = 1;
-    view->drawEllipsoid = false;
-    view->drawLines = false;
-    view->resize(w, h);
-    view->show();
-    if (!QTest::qWaitForWindowExposed(view)) {
-        delete view;
-        return nullptr;
-    }
-    return view;
+    return glframe::showView(objectFile, textureFile, w, h, kBackground);
 }
 
 } // namespace
@@ -78,7 +73,7 @@ class TestRenderer : public QObject
     Q_OBJECT
 
 private:
-    GLWidget *view = nullptr;   // the cylinder body of the program, square
+    GLWidget *view = nullptr; // the cylinder body of the program, square
 
     void setMoments(double ix, double iy, double iz)
     {
@@ -125,8 +120,7 @@ private slots:
         view->changeBackgroundColor();
         const QImage img = frame(view);
 
-        for (const QPoint &p : {QPoint(0, 0), QPoint(kSide - 1, 0), QPoint(0, kSide - 1),
-                                QPoint(kSide - 1, kSide - 1)})
+        for (const QPoint &p : {QPoint(0, 0), QPoint(kSide - 1, 0), QPoint(0, kSide - 1), QPoint(kSide - 1, kSide - 1)})
             QCOMPARE(img.pixelColor(p), background);
         // The grey cylinder (radius 0.35, height 1, times zoom 0.7) at the centre.
         for (const QPointF &p : {QPointF(0, 0), QPointF(-0.2, 0.3), QPointF(-0.2, -0.3)}) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The physics unit on its own, without a window: the coefficients the panel loads, the explicit-
 // Euler sub-step the view runs, the speed rescale and the real-time step smoothing.
 #include <QtTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The presets file: reading hand-written and written files, writing them back, locales.
 #include "settingsfile.h"
 
@@ -32,8 +33,7 @@ QString section(const QString &name, const QStringList &overrides = {})
                 replaced = true;
             }
         }
-        if (!replaced)
-            qFatal("unknown key in test override: %s", qPrintable(o));
+        if (!replaced) qFatal("unknown key in test override: %s", qPrintable(o));
     }
     return '[' + name + "]\n" + lines.join('\n') + "\n\n";
 }
@@ -51,8 +51,7 @@ QString colorName(const QColor &c)
 QStringList names(const SettingsContent &c)
 {
     QStringList l;
-    for (const Preset &p : c.presets)
-        l << p.name;
+    for (const Preset &p : c.presets) l << p.name;
     return l;
 }
 
@@ -61,54 +60,60 @@ QString rewrite(const SettingsContent &c)
     return settingsText(c.color, c.lineWidth, c.presets);
 }
 
-const char *const kWrittenExample =
-    "Color=000000\n"
-    "LineWidth=1\n"
-    "\n"
-    "[Symmetric top]\n"
-    "Ix=1\n"
-    "Iy=1\n"
-    "Iz=2\n"
-    "Wx=0.5\n"
-    "Wy=0\n"
-    "Wz=3\n"
-    "Speed=1\n"
-    "iterPerFrame=1000\n"
-    "\n"
-    "[Unstable middle axis]\n"
-    "Ix=1\n"
-    "Iy=2\n"
-    "Iz=3\n"
-    "Wx=0.01\n"
-    "Wy=3\n"
-    "Wz=0.01\n"
-    "Speed=1\n"
-    "iterPerFrame=1000\n"
-    "\n";
+const char *const kWrittenExample = "Color=000000\n"
+                                    "LineWidth=1\n"
+                                    "\n"
+                                    "[Symmetric top]\n"
+                                    "Ix=1\n"
+                                    "Iy=1\n"
+                                    "Iz=2\n"
+                                    "Wx=0.5\n"
+                                    "Wy=0\n"
+                                    "Wz=3\n"
+                                    "Speed=1\n"
+                                    "iterPerFrame=1000\n"
+                                    "\n"
+                                    "[Unstable middle axis]\n"
+                                    "Ix=1\n"
+                                    "Iy=2\n"
+                                    "Iz=3\n"
+                                    "Wx=0.01\n"
+                                    "Wy=3\n"
+                                    "Wz=0.01\n"
+                                    "Speed=1\n"
+                                    "iterPerFrame=1000\n"
+                                    "\n";
 
-const char *const kHandWrittenExample =
-    "#background and lines\n"
-    "Color=203040\n"
-    "LineWidth=2.5      #pixels\n"
-    "[Spinning top]\n"
-    "I1=1\n"
-    "I2=1\n"
-    "I3=2\n"
-    "Wx=0.05\n"
-    "Wy=0\n"
-    "wz=0.5             #turns per second\n"
-    "Speed=1\n";
+const char *const kHandWrittenExample = "#background and lines\n"
+                                        "Color=203040\n"
+                                        "LineWidth=2.5      #pixels\n"
+                                        "[Spinning top]\n"
+                                        "I1=1\n"
+                                        "I2=1\n"
+                                        "I3=2\n"
+                                        "Wx=0.05\n"
+                                        "Wy=0\n"
+                                        "wz=0.5             #turns per second\n"
+                                        "Speed=1\n";
 
 QList<Preset> writtenExamplePresets()
 {
     Preset a;
     a.name = "Symmetric top";
-    a.ix = 1; a.iy = 1; a.iz = 2;
-    a.wx = 0.5; a.wy = 0; a.wz = 3;
+    a.ix = 1;
+    a.iy = 1;
+    a.iz = 2;
+    a.wx = 0.5;
+    a.wy = 0;
+    a.wz = 3;
     Preset b;
     b.name = "Unstable middle axis";
-    b.ix = 1; b.iy = 2; b.iz = 3;
-    b.wx = 0.01; b.wy = 3; b.wz = 0.01;
+    b.ix = 1;
+    b.iy = 2;
+    b.iz = 3;
+    b.wx = 0.01;
+    b.wy = 3;
+    b.wz = 0.01;
     return {a, b};
 }
 
@@ -146,135 +151,129 @@ void TestSettingsFile::readAndRewrite_data()
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QString>("color");
     QTest::addColumn<float>("lineWidth");
-    QTest::addColumn<bool>("hasColor");
-    QTest::addColumn<bool>("hasLineWidth");
     QTest::addColumn<QString>("written");
 
     const QStringList none;
     const QString black = "#000000";
 
-    QTest::newRow("comments and blanks only")
-        << "# a comment\n\n   \t\n   # indented comment\n#[not a header]\n" << none << black << 1.0f
-        << false << false << kDefaultHead;
-    QTest::newRow("empty file") << "" << none << black << 1.0f << false << false << kDefaultHead;
+    QTest::newRow("comments and blanks only") << "# a comment\n\n   \t\n   # indented comment\n#[not a header]\n"
+                                              << none << black << 1.0f << kDefaultHead;
+    QTest::newRow("empty file") << "" << none << black << 1.0f << kDefaultHead;
 
     // Key lines: the key is taken untrimmed, the value may carry blanks.
     QTest::newRow("value then blanks and comment")
-        << "[a]\nIx=7    # comment\n" << QStringList{"a"} << black << 1.0f << false << false
-        << kDefaultHead + section("a", {"Ix=7"});
+        << "[a]\nIx=7    # comment\n"
+        << QStringList{"a"} << black << 1.0f << kDefaultHead + section("a", {"Ix=7"});
     QTest::newRow("blank before = is part of the key")
-        << "[a]\nIx = 7\n" << QStringList{"a"} << black << 1.0f << false << false
-        << kDefaultHead + section("a");
+        << "[a]\nIx = 7\n"
+        << QStringList{"a"} << black << 1.0f << kDefaultHead + section("a");
     QTest::newRow("blank after = is allowed")
-        << "[a]\nIx= 7\n" << QStringList{"a"} << black << 1.0f << false << false
-        << kDefaultHead + section("a", {"Ix=7"});
+        << "[a]\nIx= 7\n"
+        << QStringList{"a"} << black << 1.0f << kDefaultHead + section("a", {"Ix=7"});
     QTest::newRow("indented lines and CRLF")
-        << "  [a]  \r\n\tIy=3 \r\n" << QStringList{"a"} << black << 1.0f << false << false
-        << kDefaultHead + section("a", {"Iy=3"});
+        << "  [a]  \r\n\tIy=3 \r\n"
+        << QStringList{"a"} << black << 1.0f << kDefaultHead + section("a", {"Iy=3"});
     QTest::newRow("keys are case-sensitive, unknown keys ignored")
-        << "[a]\nix=5\nIX=5\nspeed=5\nFoo=5\nSpeed=2\n" << QStringList{"a"} << black << 1.0f << false << false
-        << kDefaultHead + section("a", {"Speed=2"});
+        << "[a]\nix=5\nIX=5\nspeed=5\nFoo=5\nSpeed=2\n"
+        << QStringList{"a"} << black << 1.0f << kDefaultHead + section("a", {"Speed=2"});
     QTest::newRow("aliases and turns per second")
-        << "[a]\nI1=2\nI2=3\nI3=2\nwx=1\nwy=-0.5\nwz=0\n" << QStringList{"a"} << black << 1.0f << false << false
+        << "[a]\nI1=2\nI2=3\nI3=2\nwx=1\nwy=-0.5\nwz=0\n"
+        << QStringList{"a"} << black << 1.0f
         << kDefaultHead + section("a", {"Ix=2", "Iy=3", "Iz=2", "Wx=6.28319", "Wy=-3.14159", "Wz=0"});
     QTest::newRow("repeated key overwrites")
-        << "[a]\nWz=1\nWz=2\nwz=1\n" << QStringList{"a"} << black << 1.0f << false << false
-        << kDefaultHead + section("a", {"Wz=6.28319"});
+        << "[a]\nWz=1\nWz=2\nwz=1\n"
+        << QStringList{"a"} << black << 1.0f << kDefaultHead + section("a", {"Wz=6.28319"});
     QTest::newRow("numbers that do not convert read 0")
-        << "[a]\nIx=1,5\nIy=5 kg\nIz=\nSpeed=0x10\n" << QStringList{"a"} << black << 1.0f << false << false
-        << kDefaultHead + section("a", {"Ix=0", "Iy=0", "Iz=0", "Speed=0"});
-    QTest::newRow("number syntax")
-        << "[a]\nIx=1e3\nIy=+2\nIz=.5\nWx=-1.5E-2\n" << QStringList{"a"} << black << 1.0f << false << false
-        << kDefaultHead + section("a", {"Ix=1000", "Iy=2", "Iz=0.5", "Wx=-0.015"});
+        << "[a]\nIx=1,5\nIy=5 kg\nIz=\nSpeed=0x10\n"
+        << QStringList{"a"} << black << 1.0f << kDefaultHead + section("a", {"Ix=0", "Iy=0", "Iz=0", "Speed=0"});
+    QTest::newRow("number syntax") << "[a]\nIx=1e3\nIy=+2\nIz=.5\nWx=-1.5E-2\n"
+                                   << QStringList{"a"} << black << 1.0f
+                                   << kDefaultHead + section("a", {"Ix=1000", "Iy=2", "Iz=0.5", "Wx=-0.015"});
     QTest::newRow("value is the text between the first two =")
-        << "[a]\nSpeed=3=4\nIx==5\n" << QStringList{"a"} << black << 1.0f << false << false
-        << kDefaultHead + section("a", {"Speed=3", "Ix=0"});
+        << "[a]\nSpeed=3=4\nIx==5\n"
+        << QStringList{"a"} << black << 1.0f << kDefaultHead + section("a", {"Speed=3", "Ix=0"});
     QTest::newRow("six significant digits")
-        << "[a]\nIx=1234567\nIy=1000000\nIz=0.0001\nWx=0.00001\nWy=123456.7\n" << QStringList{"a"} << black << 1.0f
-        << false << false
+        << "[a]\nIx=1234567\nIy=1000000\nIz=0.0001\nWx=0.00001\nWy=123456.7\n"
+        << QStringList{"a"} << black << 1.0f
         << kDefaultHead + section("a", {"Ix=1.23457e+06", "Iy=1e+06", "Iz=0.0001", "Wx=1e-05", "Wy=123457"});
     QTest::newRow("iterPerFrame truncates toward zero")
-        << "[a]\niterPerFrame=99.9\n[b]\niterPerFrame=-2.7\n" << QStringList{"a", "b"} << black << 1.0f << false
-        << false << kDefaultHead + section("a", {"iterPerFrame=99"}) + section("b", {"iterPerFrame=-2"});
+        << "[a]\niterPerFrame=99.9\n[b]\niterPerFrame=-2.7\n"
+        << QStringList{"a", "b"} << black << 1.0f
+        << kDefaultHead + section("a", {"iterPerFrame=99"}) + section("b", {"iterPerFrame=-2"});
 
     // Colour and line width.
-    QTest::newRow("colour without #") << "Color=ff0000\n" << none << "#ff0000" << 1.0f << true << false
-                                      << head("ff0000", "1");
-    QTest::newRow("colour upper case and short forms")
-        << "Color=F0A\n" << none << "#ff00aa" << 1.0f << true << false << head("ff00aa", "1");
+    QTest::newRow("colour without #") << "Color=ff0000\n" << none << "#ff0000" << 1.0f << head("ff0000", "1");
+    QTest::newRow("colour upper case and short forms") << "Color=F0A\n"
+                                                       << none << "#ff00aa" << 1.0f << head("ff00aa", "1");
     // 3, 6, 9 or 12 digits and nothing else; the toolkit's own #aarrggbb form is not the format's.
-    QTest::newRow("colour of 12 digits")
-        << "Color=ffff00008000\n" << none << "#ff0080" << 1.0f << true << false << head("ff0080", "1");
-    QTest::newRow("colour of 9 digits")
-        << "Color=fff000800\n" << none << "#ff0080" << 1.0f << true << false << head("ff0080", "1");
-    QTest::newRow("colour of 8 digits is invalid")
-        << "Color=80ff0000\n" << none << "invalid" << 1.0f << true << false << head("000000", "1");
-    QTest::newRow("colour of 4 digits is invalid")
-        << "Color=8f00\n" << none << "invalid" << 1.0f << true << false << head("000000", "1");
-    QTest::newRow("colour of 7 digits is invalid")
-        << "Color=ff00000\n" << none << "invalid" << 1.0f << true << false << head("000000", "1");
-    QTest::newRow("colour with # is cut at the comment")
-        << "Color=#ff0000\n" << none << "invalid" << 1.0f << true << false << head("000000", "1");
-    QTest::newRow("colour name is not understood")
-        << "Color=red\n" << none << "invalid" << 1.0f << true << false << head("000000", "1");
-    QTest::newRow("empty colour value") << "Color=\n" << none << "invalid" << 1.0f << true << false
-                                        << head("000000", "1");
-    QTest::newRow("Colour is not a colour line")
-        << "Colour=ff0000\n" << none << black << 1.0f << false << false << kDefaultHead;
-    QTest::newRow("Linewidth counts, first four characters")
-        << "Linewidth=3\n" << none << black << 3.0f << false << true << head("000000", "3");
-    QTest::newRow("any word beginning with Line")
-        << "Lines=2.5\n" << none << black << 2.5f << false << true << head("000000", "2.5");
-    QTest::newRow("line width that does not convert")
-        << "LineWidth=thick\n" << none << black << 0.0f << false << true << head("000000", "0");
+    QTest::newRow("colour of 12 digits") << "Color=ffff00008000\n" << none << "#ff0080" << 1.0f << head("ff0080", "1");
+    QTest::newRow("colour of 9 digits") << "Color=fff000800\n" << none << "#ff0080" << 1.0f << head("ff0080", "1");
+    QTest::newRow("colour of 8 digits is invalid") << "Color=80ff0000\n"
+                                                   << none << "invalid" << 1.0f << head("000000", "1");
+    QTest::newRow("colour of 4 digits is invalid") << "Color=8f00\n"
+                                                   << none << "invalid" << 1.0f << head("000000", "1");
+    QTest::newRow("colour of 7 digits is invalid") << "Color=ff00000\n"
+                                                   << none << "invalid" << 1.0f << head("000000", "1");
+    QTest::newRow("colour with # is cut at the comment") << "Color=#ff0000\n"
+                                                         << none << "invalid" << 1.0f << head("000000", "1");
+    QTest::newRow("colour name is not understood") << "Color=red\n" << none << "invalid" << 1.0f << head("000000", "1");
+    QTest::newRow("empty colour value") << "Color=\n" << none << "invalid" << 1.0f << head("000000", "1");
+    QTest::newRow("Colour is not a colour line") << "Colour=ff0000\n" << none << black << 1.0f << kDefaultHead;
+    QTest::newRow("Linewidth counts, first four characters") << "Linewidth=3\n"
+                                                             << none << black << 3.0f << head("000000", "3");
+    QTest::newRow("any word beginning with Line") << "Lines=2.5\n" << none << black << 2.5f << head("000000", "2.5");
+    QTest::newRow("line width that does not convert") << "LineWidth=thick\n"
+                                                      << none << black << 0.0f << head("000000", "0");
     QTest::newRow("only the first colour and line width count")
-        << "Color=00ff00\nLineWidth=2\nColor=ff0000\nLineWidth=3\n" << none << "#00ff00" << 2.0f << true << true
-        << head("00ff00", "2");
+        << "Color=00ff00\nLineWidth=2\nColor=ff0000\nLineWidth=3\n"
+        << none << "#00ff00" << 2.0f << head("00ff00", "2");
     QTest::newRow("display lines inside a section")
-        << "[a]\nIx=2\nColor=0000ff\nLineWidth=4\nIy=3\n" << QStringList{"a"} << "#0000ff" << 4.0f << true << true
-        << head("0000ff", "4") + section("a", {"Ix=2", "Iy=3"});
+        << "[a]\nIx=2\nColor=0000ff\nLineWidth=4\nIy=3\n"
+        << QStringList{"a"} << "#0000ff" << 4.0f << head("0000ff", "4") + section("a", {"Ix=2", "Iy=3"});
     QTest::newRow("display lines without = are skipped, later ones count")
-        << "Color\nLine 5\nColor=ff0000\nLineWidth=3\n" << none << "#ff0000" << 3.0f << true << true
-        << head("ff0000", "3");
+        << "Color\nLine 5\nColor=ff0000\nLineWidth=3\n"
+        << none << "#ff0000" << 3.0f << head("ff0000", "3");
     QTest::newRow("presets without display lines")
-        << "[a]\nIx=2\n" << QStringList{"a"} << black << 1.0f << false << false
-        << kDefaultHead + section("a", {"Ix=2"});
+        << "[a]\nIx=2\n"
+        << QStringList{"a"} << black << 1.0f << kDefaultHead + section("a", {"Ix=2"});
 
     // Headers.
-    QTest::newRow("empty names are listed but not written")
-        << "[]\nIx=2\n[\nIx=3\n" << QStringList{"", ""} << black << 1.0f << false << false << kDefaultHead;
+    QTest::newRow("empty names are listed but not written") << "[]\nIx=2\n[\nIx=3\n"
+                                                            << QStringList{"", ""} << black << 1.0f << kDefaultHead;
     QTest::newRow("header without closing bracket")
-        << "[abc\nIx=2\n" << QStringList{"ab"} << black << 1.0f << false << false
-        << kDefaultHead + section("ab", {"Ix=2"});
-    QTest::newRow("# in a header name starts a comment")
-        << "[a#b]\nIx=2\n" << QStringList{""} << black << 1.0f << false << false << kDefaultHead;
+        << "[abc\nIx=2\n"
+        << QStringList{"ab"} << black << 1.0f << kDefaultHead + section("ab", {"Ix=2"});
+    QTest::newRow("# in a header name starts a comment") << "[a#b]\nIx=2\n"
+                                                         << QStringList{""} << black << 1.0f << kDefaultHead;
     QTest::newRow("header keeps = and blanks inside")
-        << "[ a=b ]\n" << QStringList{" a=b "} << black << 1.0f << false << false << kDefaultHead + section(" a=b ");
+        << "[ a=b ]\n"
+        << QStringList{" a=b "} << black << 1.0f << kDefaultHead + section(" a=b ");
     QTest::newRow("same name twice gives two presets")
-        << "[x]\nIx=2\n[x]\nIx=3\n" << QStringList{"x", "x"} << black << 1.0f << false << false
-        << kDefaultHead + section("x", {"Ix=2"}) + section("x", {"Ix=3"});
+        << "[x]\nIx=2\n[x]\nIx=3\n"
+        << QStringList{"x", "x"} << black << 1.0f << kDefaultHead + section("x", {"Ix=2"}) + section("x", {"Ix=3"});
     QTest::newRow("line without = inside a section is skipped")
-        << "[a]\nIx\nIy 3\nIz=4\n" << QStringList{"a"} << black << 1.0f << false << false
-        << kDefaultHead + section("a", {"Iz=4"});
+        << "[a]\nIx\nIy 3\nIz=4\n"
+        << QStringList{"a"} << black << 1.0f << kDefaultHead + section("a", {"Iz=4"});
     QTest::newRow("keys before the first header are ignored")
-        << "Ix=5\nSpeed=3\n[a]\nIy=2\n" << QStringList{"a"} << black << 1.0f << false << false
-        << kDefaultHead + section("a", {"Iy=2"});
-    QTest::newRow("missing keys take the defaults")
-        << "[a]\n" << QStringList{"a"} << black << 1.0f << false << false << kDefaultHead + section("a");
+        << "Ix=5\nSpeed=3\n[a]\nIy=2\n"
+        << QStringList{"a"} << black << 1.0f << kDefaultHead + section("a", {"Iy=2"});
+    QTest::newRow("missing keys take the defaults") << "[a]\n"
+                                                    << QStringList{"a"} << black << 1.0f << kDefaultHead + section("a");
 
     // The 1000 rule counts lines, not presets.
     QTest::newRow("fewer iterPerFrame lines than presets")
-        << "[a]\niterPerFrame=50\n[b]\n" << QStringList{"a", "b"} << black << 1.0f << false << false
-        << kDefaultHead + section("a") + section("b");
+        << "[a]\niterPerFrame=50\n[b]\n"
+        << QStringList{"a", "b"} << black << 1.0f << kDefaultHead + section("a") + section("b");
     QTest::newRow("two lines in the first preset, none in the second")
-        << "[a]\niterPerFrame=50\niterPerFrame=60\n[b]\n" << QStringList{"a", "b"} << black << 1.0f << false << false
-        << kDefaultHead + section("a", {"iterPerFrame=60"}) + section("b");
-    QTest::newRow("one line each")
-        << "[a]\niterPerFrame=50\n[b]\niterPerFrame=70\n" << QStringList{"a", "b"} << black << 1.0f << false << false
-        << kDefaultHead + section("a", {"iterPerFrame=50"}) + section("b", {"iterPerFrame=70"});
+        << "[a]\niterPerFrame=50\niterPerFrame=60\n[b]\n"
+        << QStringList{"a", "b"} << black << 1.0f << kDefaultHead + section("a", {"iterPerFrame=60"}) + section("b");
+    QTest::newRow("one line each") << "[a]\niterPerFrame=50\n[b]\niterPerFrame=70\n"
+                                   << QStringList{"a", "b"} << black << 1.0f
+                                   << kDefaultHead + section("a", {"iterPerFrame=50"})
+                                          + section("b", {"iterPerFrame=70"});
     QTest::newRow("an iterPerFrame line before the first header does not count")
-        << "iterPerFrame=5\n[a]\n[b]\niterPerFrame=70\n" << QStringList{"a", "b"} << black << 1.0f << false << false
-        << kDefaultHead + section("a") + section("b");
+        << "iterPerFrame=5\n[a]\n[b]\niterPerFrame=70\n"
+        << QStringList{"a", "b"} << black << 1.0f << kDefaultHead + section("a") + section("b");
 }
 
 void TestSettingsFile::readAndRewrite()
@@ -283,16 +282,12 @@ void TestSettingsFile::readAndRewrite()
     QFETCH(QStringList, names);
     QFETCH(QString, color);
     QFETCH(float, lineWidth);
-    QFETCH(bool, hasColor);
-    QFETCH(bool, hasLineWidth);
     QFETCH(QString, written);
 
     const SettingsContent c = readSettingsText(input);
     QCOMPARE(::names(c), names);
     QCOMPARE(colorName(c.color), color);
     QCOMPARE(c.lineWidth, lineWidth);
-    QCOMPARE(c.hasColor, hasColor);
-    QCOMPARE(c.hasLineWidth, hasLineWidth);
     QCOMPARE(rewrite(c), written);
 }
 
@@ -344,8 +339,6 @@ void TestSettingsFile::writtenExample()
     QCOMPARE(c.presets[1].wx, 0.01);
     QCOMPARE(c.presets[1].wy, 3.0);
     QCOMPARE(c.iterPerFrameLines, 2);
-    QVERIFY(c.hasColor);
-    QVERIFY(c.hasLineWidth);
     QCOMPARE(rewrite(c), expected);
 }
 
@@ -412,8 +405,7 @@ void TestSettingsFile::commaLocale()
 {
     const QByteArray savedC = std::setlocale(LC_ALL, nullptr);
     const QLocale savedQt;
-    if (!std::setlocale(LC_ALL, "ru_RU.UTF-8"))
-        QSKIP("the ru_RU.UTF-8 locale is not installed");
+    if (!std::setlocale(LC_ALL, "ru_RU.UTF-8")) QSKIP("the ru_RU.UTF-8 locale is not installed");
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     auto restore = qScopeGuard([&] {
         std::setlocale(LC_ALL, savedC.constData());
@@ -441,10 +433,8 @@ void TestSettingsFile::commaLocale()
 void TestSettingsFile::sectionsBeyondCapacity()
 {
     QString text;
-    for (int i = 0; i < kMaxPresets; ++i)
-        text += QString("[p%1]\nIx=%1\niterPerFrame=%2\n").arg(i).arg(i + 1);
-    for (int i = 0; i < 3; ++i)
-        text += QString("[extra%1]\nIx=-1\nSpeed=9\niterPerFrame=7\n").arg(i);
+    for (int i = 0; i < kMaxPresets; ++i) text += QString("[p%1]\nIx=%1\niterPerFrame=%2\n").arg(i).arg(i + 1);
+    for (int i = 0; i < 3; ++i) text += QString("[extra%1]\nIx=-1\nSpeed=9\niterPerFrame=7\n").arg(i);
     text += "Color=ff0000\nLineWidth=3\n";
 
     const SettingsContent c = readSettingsText(text);
@@ -461,8 +451,7 @@ void TestSettingsFile::sectionsBeyondCapacity()
 
     // Extra sections without iterPerFrame lines do not trigger the 1000 rule either.
     QString partial;
-    for (int i = 0; i < kMaxPresets; ++i)
-        partial += QString("[p%1]\niterPerFrame=%2\n").arg(i).arg(i + 1);
+    for (int i = 0; i < kMaxPresets; ++i) partial += QString("[p%1]\niterPerFrame=%2\n").arg(i).arg(i + 1);
     partial += "[extra]\n[extra2]\n";
     const SettingsContent d = readSettingsText(partial);
     QCOMPARE(d.presets.size(), kMaxPresets);
@@ -516,8 +505,6 @@ void TestSettingsFile::defaultIni()
     const SettingsContent c = readSettings(in);
 
     QCOMPARE(rewrite(c).toUtf8(), raw);
-    QVERIFY(c.hasColor);
-    QVERIFY(c.hasLineWidth);
     QVERIFY(c.presets.size() >= 5);
     QCOMPARE(c.iterPerFrameLines, c.presets.size());
 

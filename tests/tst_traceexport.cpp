@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The OBJ polyline writer on buffers filled by the test.
 #include <QtTest>
 
@@ -21,7 +22,10 @@ std::string write(const kvelta::TraceRef (&traces)[3], bool *ok = nullptr)
     return out;
 }
 
-int endFor(const std::vector<double> &points) { return int(points.size()) + 2; }
+int endFor(const std::vector<double> &points)
+{
+    return int(points.size()) + 2;
+}
 
 } // namespace
 
@@ -37,21 +41,19 @@ private slots:
         std::vector<double> x = {0.48, 0.6, 0.64, 0.4712, 0.6081, 0.6389, 0.4623, 0.6161, 0.6377, 9, 9, 9};
         std::vector<double> y = {0.1, 0.2, 0.3};
         std::vector<double> z = {-0.36, -0.8, 0.48, -0.3521, -0.8049, 0.4776, 7, 7, 7};
-        const kvelta::TraceRef traces[3] = {{"XLine", x.data(), 2 + 9, true},
-                                            {"YLine", y.data(), 2 + 3, false},
-                                            {"ZLine", z.data(), 2 + 6, true}};
-        QCOMPARE(QString::fromStdString(write(traces)),
-                 QStringLiteral("#kvelta export:\n"
-                                "o XLine\n"
-                                "v 0.480000 0.600000 0.640000\n"
-                                "v 0.471200 0.608100 0.638900\n"
-                                "v 0.462300 0.616100 0.637700\n"
-                                "f 1 2\n"
-                                "f 2 3\n"
-                                "o ZLine\n"
-                                "v -0.360000 -0.800000 0.480000\n"
-                                "v -0.352100 -0.804900 0.477600\n"
-                                "f 4 5\n"));
+        const kvelta::TraceRef traces[3] = {
+            {"XLine", x.data(), 2 + 9, true}, {"YLine", y.data(), 2 + 3, false}, {"ZLine", z.data(), 2 + 6, true}};
+        QCOMPARE(QString::fromStdString(write(traces)), QStringLiteral("#kvelta export:\n"
+                                                                       "o XLine\n"
+                                                                       "v 0.480000 0.600000 0.640000\n"
+                                                                       "v 0.471200 0.608100 0.638900\n"
+                                                                       "v 0.462300 0.616100 0.637700\n"
+                                                                       "f 1 2\n"
+                                                                       "f 2 3\n"
+                                                                       "o ZLine\n"
+                                                                       "v -0.360000 -0.800000 0.480000\n"
+                                                                       "v -0.352100 -0.804900 0.477600\n"
+                                                                       "f 4 5\n"));
     }
 
     void sections_data()
@@ -64,8 +66,8 @@ private slots:
         QTest::addColumn<int>("zPoints");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("all off: header only") << false << 2 << false << 2 << false << 2
-                                              << QStringLiteral("#kvelta export:\n");
+        QTest::newRow("all off: header only")
+            << false << 2 << false << 2 << false << 2 << QStringLiteral("#kvelta export:\n");
         QTest::newRow("cleared trace: object line only")
             << true << 0 << false << 0 << false << 0 << QStringLiteral("#kvelta export:\no XLine\n");
         QTest::newRow("one point: no face")
@@ -111,8 +113,8 @@ private slots:
             const double u = double(seed >> 11) / double(1ULL << 53);
             pts.push_back((u * 2 - 1) * (i % 3 == 0 ? 1.0 : 1000.0));
         }
-        for (double v : {0.0000005, -0.0000005, 0.0000015, 0.1234565, 1e-7, -1e-7, 0.9999995, 123456789.0,
-                         999.9999995, -999.9999995, 999.9999994, 1000.0, -0.0, 0.0, 1e300, -1e-300})
+        for (double v : {0.0000005, -0.0000005, 0.0000015, 0.1234565, 1e-7, -1e-7, 0.9999995, 123456789.0, 999.9999995,
+                         -999.9999995, 999.9999994, 1000.0, -0.0, 0.0, 1e300, -1e-300})
             pts.push_back(v);
         // Values on and next to the ties of the sixth decimal, where a scaled shortcut could
         // round the wrong way.
@@ -123,9 +125,8 @@ private slots:
             pts.push_back(-std::nextafter(tie, 2.0));
         }
         while (pts.size() % 3) pts.push_back(0.5);
-        const kvelta::TraceRef traces[3] = {{"XLine", pts.data(), endFor(pts), true},
-                                            {"YLine", nullptr, 2, false},
-                                            {"ZLine", nullptr, 2, false}};
+        const kvelta::TraceRef traces[3] = {
+            {"XLine", pts.data(), endFor(pts), true}, {"YLine", nullptr, 2, false}, {"ZLine", nullptr, 2, false}};
         const std::string got = write(traces);
 
         std::string expected = "#kvelta export:\no XLine\n";
@@ -154,9 +155,8 @@ private slots:
         if (!std::setlocale(LC_ALL, "ru_RU.UTF-8")) QSKIP("ru_RU.UTF-8 locale not installed");
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         std::vector<double> p = {0.5, -1.25, 3.0};
-        const kvelta::TraceRef traces[3] = {{"XLine", p.data(), 5, true},
-                                            {"YLine", nullptr, 2, false},
-                                            {"ZLine", nullptr, 2, false}};
+        const kvelta::TraceRef traces[3] = {
+            {"XLine", p.data(), 5, true}, {"YLine", nullptr, 2, false}, {"ZLine", nullptr, 2, false}};
         const std::string out = write(traces);
         std::setlocale(LC_ALL, "C");
         QLocale::setDefault(QLocale::c());
@@ -167,9 +167,8 @@ private slots:
     void failingSinkIsReported()
     {
         std::vector<double> p(3 * 100000, 0.5);
-        const kvelta::TraceRef traces[3] = {{"XLine", p.data(), endFor(p), true},
-                                            {"YLine", nullptr, 2, false},
-                                            {"ZLine", nullptr, 2, false}};
+        const kvelta::TraceRef traces[3] = {
+            {"XLine", p.data(), endFor(p), true}, {"YLine", nullptr, 2, false}, {"ZLine", nullptr, 2, false}};
         int calls = 0;
         const bool ok = kvelta::writeTraceObj(traces, [&calls](const char *, std::size_t) {
             ++calls;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The traces drawn frame by frame into the view's off-screen layer must give the very frame that
 // a fresh view draws in one go from the same members and buffers, whatever happened in between:
 // navigation, resizes, line width, cleared or switched traces, direct writes, image exports.
@@ -40,12 +41,7 @@ GLWidget *showView(QSize size, QPoint at)
     view->drawX = view->drawY = view->drawZ = true;
     view->move(at);
     view->resize(size);
-    view->show();
-    if (!QTest::qWaitForWindowExposed(view)) {
-        delete view;
-        return nullptr;
-    }
-    return view;
+    return glframe::shown(view);
 }
 
 // One paint, read back before any swap.
@@ -208,7 +204,9 @@ private slots:
             QTest::keyClick(view.data(), Qt::Key_Left);
         } else if (change == "drag") {
             QTest::mousePress(view.data(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
-            QMouseEvent move(QEvent::MouseMove, QPointF(130, 90), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            const QPoint to(130, 90);
+            QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(view->mapToGlobal(to)), Qt::LeftButton,
+                             Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(view.data(), &move);
             QTest::mouseRelease(view.data(), Qt::LeftButton, Qt::NoModifier, QPoint(130, 90));
         } else if (change == "resize") {
@@ -294,7 +292,9 @@ private slots:
         // them behind. Counted beside what the view's context holds without a layer.
         view->makeCurrent();
         QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
-        struct Count { int framebuffers = 0, renderbuffers = 0, lists = 0; };
+        struct Count {
+            int framebuffers = 0, renderbuffers = 0, lists = 0;
+        };
         auto count = [&] {
             view->makeCurrent();
             Count c;

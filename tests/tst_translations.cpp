@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two Russian catalogues: every message looked up through installed translators, exact
 // matching of source texts, the disambiguation fallback, and what the forms and the toolkit's
 // own dialogs show with the catalogues installed.
@@ -27,7 +28,8 @@ struct Message {
     const char *translation;
 };
 
-const char *const kAboutEn = R"doc(<html><head/><body style=" font-family:'Ubuntu'; font-size:10pt; font-weight:400; font-style:normal;">
+const char *const kAboutEn =
+    R"doc(<html><head/><body style=" font-family:'Ubuntu'; font-size:10pt; font-weight:400; font-style:normal;">
 <p align="justify" style=" margin:0px; text-indent:0px;"><span style=" font-family:'Sans'; font-weight:600;">Kvelta</span></p>
 <p align="justify" style=" margin:0px; text-indent:0px;"><span style=" font-family:'Sans';">Use arrow keys (</span><span style=" font-family:'Sans'; font-weight:600;">↑↓</span><span style=" font-family:'Sans';">) inside 3D view area for zoom. </span><span style=" font-family:'Sans'; font-weight:600;">X,Y,Z</span><span style=" font-family:'Sans';"> for projection rotations, </span><span style=" font-family:'Sans'; font-weight:600;">U,V,W</span><span style=" font-family:'Sans';"> for rotations along object's local axes. </span><span style=" font-family:'Sans'; font-weight:600;">Spacebar</span><span style=" font-family:'Sans';"> to reset/pause. </span></p>
 <p align="justify" style=" margin:0px; text-indent:0px; -qt-paragraph-type:empty;"><br /></p>
@@ -35,7 +37,8 @@ const char *const kAboutEn = R"doc(<html><head/><body style=" font-family:'Ubunt
 <p align="justify" style=" margin:0px; text-indent:0px; -qt-paragraph-type:empty;"><br /></p>
 <p align="center" style=" margin:0px; text-indent:0px;"><img src=":/images/formula.png" /></p></body></html>)doc";
 
-const char *const kAboutRu = R"doc(<html><head/><body style=" font-family:'Ubuntu'; font-size:10pt; font-weight:400; font-style:normal;">
+const char *const kAboutRu =
+    R"doc(<html><head/><body style=" font-family:'Ubuntu'; font-size:10pt; font-weight:400; font-style:normal;">
 <p align="justify" style=" margin:0px; text-indent:0px;"><span style=" font-family:'Sans'; font-weight:600;">Kvelta</span></p>
 <p align="justify" style=" margin:0px; text-indent:0px;"><span style=" font-family:'Sans';">Используйте стрелки (</span><span style=" font-family:'Sans'; font-weight:600;">↑↓</span><span style=" font-family:'Sans';">) в окне 3D просмотра чтобы увеличить/уменьшить объект. </span><span style=" font-family:'Sans'; font-weight:600;">X,Y,Z</span><span style=" font-family:'Sans';"> для поворотов вдоль стационарных осей, </span><span style=" font-family:'Sans'; font-weight:600;">U,V,W</span><span style=" font-family:'Sans';"> для поворотов вдоль локальных осей объекта. </span><span style=" font-family:'Sans'; font-weight:600;">Пробел</span><span style=" font-family:'Sans';"> для сброса/паузы. </span></p>
 <p align="justify" style=" margin:0px; text-indent:0px; -qt-paragraph-type:empty;"><br /></p>
@@ -43,8 +46,8 @@ const char *const kAboutRu = R"doc(<html><head/><body style=" font-family:'Ubunt
 <p align="justify" style=" margin:0px; text-indent:0px; -qt-paragraph-type:empty;"><br /></p>
 <p align="center" style=" margin:0px; text-indent:0px;"><img src=":/images/formula.png" /></p></body></html>)doc";
 
-#define CAPTION(body, para, text) \
-    "<html><head/><body style=\" font-family:'Ubuntu'; font-size:" body "pt; font-weight:400; " \
+#define CAPTION(body, para, text)                                                                                      \
+    "<html><head/><body style=\" font-family:'Ubuntu'; font-size:" body "pt; font-weight:400; "                        \
     "font-style:normal;\"><p" para "><span style=\" font-size:8pt;\">" text "</span></p></body></html>"
 
 // Every message of the program's catalogue.
@@ -56,7 +59,12 @@ const Message kProgram[] = {
     {"GLWidget", "Can't open ", "", "Не могу открыть "},
     {"GLWidget", "Can't write to ", "", "Не могу писать в "},
     {"GLWidget", "Not enough memory to load ", "", "Не хватает памяти, чтобы загрузить "},
-    {"GLWidget", "The graphics driver offers no OpenGL with the legacy functions (compatibility profile) that the 3D view draws with; it got OpenGL %1. The view will stay empty.", "", "Графический драйвер не предоставляет OpenGL с устаревшими функциями (профиль совместимости), которыми рисует окно 3D просмотра; получен OpenGL %1. Окно просмотра останется пустым."},
+    {"GLWidget",
+     "The graphics driver offers no OpenGL with the legacy functions (compatibility profile) that the 3D view draws "
+     "with; it got OpenGL %1. The view will stay empty.",
+     "",
+     "Графический драйвер не предоставляет OpenGL с устаревшими функциями (профиль совместимости), которыми рисует "
+     "окно 3D просмотра; получен OpenGL %1. Окно просмотра останется пустым."},
     {"GLWidget", "Warning", "", "Внимание"},
     {"MainWindow", " loaded", "", " загружен"},
     {"MainWindow", "%1 already exists.\nDo you want to replace it?", "", "%1 уже существует.\nЗаменить его?"},
@@ -66,15 +74,14 @@ const Message kProgram[] = {
     {"MainWindow", "Can't open ", "", "Не могу открыть "},
     {"MainWindow", "Can't write settings to ", "", "Не могу записать настройки в "},
     {"MainWindow", "Can't write to ", "", "Не могу писать в "},
-    {"MainWindow",
-     "Can't render an image of %1 × %1 pixels: not enough memory or beyond the graphics driver's limits.", "",
+    {"MainWindow", "Can't render an image of %1 × %1 pixels: not enough memory or beyond the graphics driver's limits.",
+     "",
      "Не могу создать картинку %1 × %1 пикселей: не хватает памяти или превышены возможности "
      "графического драйвера."},
     {"MainWindow", "Export as image", "", "Экспорт картинки"},
     {"MainWindow", "Export lines as OBJ", "", "Экспорт линий в OBJ"},
     {"MainWindow", "Export options", "", "Настройки экспорта"},
-    {"MainWindow",
-     "Images (*.bmp *.gif *.jpg *.jpeg *.png *.pbm *.pgm *.ppm *.tiff *.xbm *.xpm);;All files (*.*)", "",
+    {"MainWindow", "Images (*.bmp *.gif *.jpg *.jpeg *.png *.pbm *.pgm *.ppm *.tiff *.xbm *.xpm);;All files (*.*)", "",
      "Картинки (*.bmp *.gif *.jpg *.jpeg *.png *.pbm *.pgm *.ppm *.tiff *.xbm *.xpm);;Все файлы (*.*)"},
     {"MainWindow", "Images *.png (*.png)", "", "Картинки *.png (*.png)"},
     {"MainWindow", "Line width", "", "Ширина линий"},
@@ -112,8 +119,7 @@ const Message kProgram[] = {
     {"MainWindowClass", "&Info", "", "&Инфо"},
     {"MainWindowClass", CAPTION("10", " align=\"center\"", "Settings"), "",
      CAPTION("10", " align=\"center\"", "Настройки")},
-    {"MainWindowClass", CAPTION("10", "", "Angular velocity, rad/s"), "",
-     CAPTION("10", "", "Угловая скорость, рад/с")},
+    {"MainWindowClass", CAPTION("10", "", "Angular velocity, rad/s"), "", CAPTION("10", "", "Угловая скорость, рад/с")},
     {"MainWindowClass", CAPTION("10", "", "Principal moments of inertia"), "",
      CAPTION("10", "", "Главные моменты инерции")},
     {"MainWindowClass", CAPTION("10", "", "Speed"), "", CAPTION("10", "", "Скорость")},
@@ -140,17 +146,19 @@ const Message kProgram[] = {
 
 // Standard buttons: the same texts under the class that Qt 5 asks (QPlatformTheme) and the
 // class that older code asks (QDialogButtonBox).
-#define BUTTONS(ctx) \
-    {ctx, "&Cancel", "", "От&мена"}, {ctx, "&Close", "", "&Закрыть"}, {ctx, "&No", "", "&Нет"}, \
-    {ctx, "&OK", "", "&ОК"}, {ctx, "&Save", "", "&Сохранить"}, {ctx, "&Yes", "", "&Да"}, \
-    {ctx, "Abort", "", "Прервать"}, {ctx, "Apply", "", "Применить"}, {ctx, "Cancel", "", "Отмена"}, \
-    {ctx, "Close", "", "Закрыть"}, {ctx, "Close without Saving", "", "Закрыть без сохранения"}, \
-    {ctx, "Discard", "", "Отклонить"}, {ctx, "Don't Save", "", "Не сохранять"}, \
-    {ctx, "Help", "", "Справка"}, {ctx, "Ignore", "", "Пропустить"}, \
-    {ctx, "N&o to All", "", "Н&ет для всех"}, {ctx, "OK", "", "ОК"}, {ctx, "Open", "", "Открыть"}, \
-    {ctx, "Reset", "", "Сбросить"}, {ctx, "Restore Defaults", "", "Восстановить значения"}, \
-    {ctx, "Retry", "", "Повторить"}, {ctx, "Save", "", "Сохранить"}, \
-    {ctx, "Save All", "", "Сохранить все"}, {ctx, "Yes to &All", "", "Да для &всех"}
+#define BUTTONS(ctx)                                                                                                   \
+    {ctx, "&Cancel", "", "От&мена"}, {ctx, "&Close", "", "&Закрыть"}, {ctx, "&No", "", "&Нет"},                        \
+        {ctx, "&OK", "", "&ОК"}, {ctx, "&Save", "", "&Сохранить"}, {ctx, "&Yes", "", "&Да"},                           \
+        {ctx, "Abort", "", "Прервать"}, {ctx, "Apply", "", "Применить"}, {ctx, "Cancel", "", "Отмена"},                \
+        {ctx, "Close", "", "Закрыть"}, {ctx, "Close without Saving", "", "Закрыть без сохранения"},                    \
+        {ctx, "Discard", "", "Отклонить"}, {ctx, "Don't Save", "", "Не сохранять"}, {ctx, "Help", "", "Справка"},      \
+        {ctx, "Ignore", "", "Пропустить"}, {ctx, "N&o to All", "", "Н&ет для всех"}, {ctx, "OK", "", "ОК"},            \
+        {ctx, "Open", "", "Открыть"}, {ctx, "Reset", "", "Сбросить"},                                                  \
+        {ctx, "Restore Defaults", "", "Восстановить значения"}, {ctx, "Retry", "", "Повторить"},                       \
+        {ctx, "Save", "", "Сохранить"}, {ctx, "Save All", "", "Сохранить все"},                                        \
+    {                                                                                                                  \
+        ctx, "Yes to &All", "", "Да для &всех"                                                                \
+    }
 
 // Every message of the toolkit catalogue.
 const Message kToolkit[] = {
@@ -195,8 +203,7 @@ QSet<QString> tsMessages(const QString &path)
 {
     QSet<QString> keys;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return keys;
+    if (!f.open(QIODevice::ReadOnly)) return keys;
     QXmlStreamReader xml(&f);
     QString context, source, comment;
     while (!xml.atEnd()) {
@@ -273,10 +280,8 @@ void TstTranslations::catalogue_data()
             << QByteArray(m.context) << QByteArray(m.source) << QByteArray(m.disambiguation)
             << QString::fromUtf8(m.translation);
     };
-    for (const Message &m : kProgram)
-        add(m);
-    for (const Message &m : kToolkit)
-        add(m);
+    for (const Message &m : kProgram) add(m);
+    for (const Message &m : kToolkit) add(m);
 }
 
 void TstTranslations::catalogue()
@@ -292,12 +297,12 @@ void TstTranslations::catalogue()
 void TstTranslations::tableIsWholeCatalogue()
 {
     const QString dir = QDir::cleanPath(KVELTA_DATA_DIR "/../res/translations");
-    const QSet<QString> program = tsMessages(dir + "/kvelta_ru_RU.ts");
-    const QSet<QString> toolkit = tsMessages(dir + "/qtstandard_ru.ts");
-    QCOMPARE(program.size(), int(sizeof kProgram / sizeof kProgram[0]));
-    QCOMPARE(toolkit.size(), int(sizeof kToolkit / sizeof kToolkit[0]));
-    QCOMPARE(program, tableKeys(kProgram));
-    QCOMPARE(toolkit, tableKeys(kToolkit));
+    const QSet<QString> programTexts = tsMessages(dir + "/kvelta_ru_RU.ts");
+    const QSet<QString> toolkitTexts = tsMessages(dir + "/qtstandard_ru.ts");
+    QCOMPARE(programTexts.size(), int(sizeof kProgram / sizeof kProgram[0]));
+    QCOMPARE(toolkitTexts.size(), int(sizeof kToolkit / sizeof kToolkit[0]));
+    QCOMPARE(programTexts, tableKeys(kProgram));
+    QCOMPARE(toolkitTexts, tableKeys(kToolkit));
 }
 
 void TstTranslations::nearMisses_data()
@@ -325,7 +330,8 @@ void TstTranslations::nearMisses_data()
     row("caption not centred", "MainWindowClass", CAPTION("10", "", "Settings"), "", nullptr);
     row("caption one space short", "MainWindowClass",
         "<html><head/><body style=\"font-family:'Ubuntu'; font-size:10pt; font-weight:400; font-style:normal;\">"
-        "<p><span style=\" font-size:8pt;\">Speed</span></p></body></html>", "", nullptr);
+        "<p><span style=\" font-size:8pt;\">Speed</span></p></body></html>",
+        "", nullptr);
     row("other context", "GLWidget", "Start", "", nullptr);
     row("window text in form context", "MainWindowClass", "Stop", "", nullptr);
     row("toolkit text in program context", "MainWindow", "Select Color", "", nullptr);
@@ -389,8 +395,8 @@ void TstTranslations::mainForm()
     ui.setupUi(&window);
     QObject *o = object == window.objectName() ? &window : window.findChild<QObject *>(object);
     QVERIFY(o);
-    const QString actual = property == "@visible" ? visible(o->property("text").toString())
-                                                  : o->property(property).toString();
+    const QString actual =
+        property == "@visible" ? visible(o->property("text").toString()) : o->property(property).toString();
     QCOMPARE(actual, expected);
 }
 
@@ -424,10 +430,11 @@ void TstTranslations::aboutDialog()
     en.setHtml(QString::fromUtf8(kAboutEn));
     const QStringList paragraphs = ru.toPlainText().split('\n');
     QCOMPARE(paragraphs.size(), 6);
-    QCOMPARE(paragraphs[1], QString::fromUtf8(
-        "Используйте стрелки (↑↓) в окне 3D просмотра чтобы увеличить/уменьшить объект. X,Y,Z для "
-        "поворотов вдоль стационарных осей, U,V,W для поворотов вдоль локальных осей объекта. Пробел для "
-        "сброса/паузы. "));
+    QCOMPARE(paragraphs[1],
+             QString::fromUtf8(
+                 "Используйте стрелки (↑↓) в окне 3D просмотра чтобы увеличить/уменьшить объект. X,Y,Z для "
+                 "поворотов вдоль стационарных осей, U,V,W для поворотов вдоль локальных осей объекта. Пробел для "
+                 "сброса/паузы. "));
     QCOMPARE(paragraphs[3], QString::fromUtf8("Расчеты поворотов с использованием уравнений Эйлера"));
 
     // Same structure as the English text: paragraph by paragraph the same alignment, and the
@@ -439,7 +446,11 @@ void TstTranslations::aboutDialog()
             for (auto it = b.begin(); !it.atEnd(); ++it) {
                 const QTextCharFormat f = it.fragment().charFormat();
                 s += f.isImageFormat() ? 'I' : f.isAnchor() ? 'A' : f.fontWeight() > QFont::Normal ? 'B' : 'n';
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+                s += f.fontFamilies().toStringList().value(0).left(4) + ' ';
+#else
                 s += f.fontFamily().left(4) + ' ';
+#endif
             }
             out << s;
         }
@@ -452,7 +463,10 @@ void TstTranslations::standardButtons_data()
 {
     QTest::addColumn<int>("button");
     QTest::addColumn<QString>("expected");
-    const struct { QDialogButtonBox::StandardButton button; const char *name, *text; } rows[] = {
+    const struct {
+        QDialogButtonBox::StandardButton button;
+        const char *name, *text;
+    } rows[] = {
         {QDialogButtonBox::Ok, "Ok", "ОК"},
         {QDialogButtonBox::Save, "Save", "Сохранить"},
         {QDialogButtonBox::SaveAll, "SaveAll", "Сохранить все"},
@@ -472,8 +486,7 @@ void TstTranslations::standardButtons_data()
         {QDialogButtonBox::Reset, "Reset", "Сбросить"},
         {QDialogButtonBox::RestoreDefaults, "RestoreDefaults", "Восстановить значения"},
     };
-    for (const auto &r : rows)
-        QTest::newRow(r.name) << int(r.button) << QString::fromUtf8(r.text);
+    for (const auto &r : rows) QTest::newRow(r.name) << int(r.button) << QString::fromUtf8(r.text);
 }
 
 // The buttons of message boxes, input dialogs and the colour dialog take their texts from
@@ -508,7 +521,7 @@ void TstTranslations::messageBoxOk()
     QMessageBox::warning(nullptr, lookup("MainWindow", "Warning", ""), lookup("MainWindow", "Nothing to export", ""));
     QCOMPARE(title, QString::fromUtf8("Внимание"));
     QCOMPARE(okText, QString::fromUtf8("ОК"));
-    QCOMPARE(okText.at(0).unicode(), ushort(0x041E));  // Cyrillic O, not Latin
+    QCOMPARE(okText.at(0).unicode(), ushort(0x041E)); // Cyrillic O, not Latin
 }
 
 // Every text that the colour dialog shows comes from the catalogue.
@@ -523,15 +536,13 @@ void TstTranslations::colorDialog()
     const QRegularExpression cyrillic("[\\x{0400}-\\x{04FF}]");
     QStringList shown;
     for (QWidget *w : dlg.findChildren<QWidget *>()) {
-        if (!w->isVisible())
-            continue;
+        if (!w->isVisible()) continue;
         QString text;
         if (auto *l = qobject_cast<QLabel *>(w))
             text = l->text();
         else if (auto *b = qobject_cast<QAbstractButton *>(w))
             text = b->text();
-        if (text.trimmed().isEmpty() || text == "&HTML:")
-            continue;
+        if (text.trimmed().isEmpty() || text == "&HTML:") continue;
         shown << text;
         QVERIFY2(text.contains(cyrillic), qPrintable("untranslated: " + text));
     }

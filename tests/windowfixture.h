@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window tests share: a home and working folder for a real main window, dialogs
 // answered by the test, a small mesh, and a colour comparison for frames read back.
 #pragma once
@@ -6,6 +7,7 @@
 #include <QDir>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 
@@ -79,9 +81,9 @@ struct ScriptedDialogs : MainWindow::Dialogs {
 };
 
 inline const char *const kCube = "v -0.5 -0.5 -0.5\nv 0.5 -0.5 -0.5\nv 0.5 0.5 -0.5\nv -0.5 0.5 -0.5\n"
-                    "v -0.5 -0.5 0.5\nv 0.5 -0.5 0.5\nv 0.5 0.5 0.5\nv -0.5 0.5 0.5\n"
-                    "f 1 3 2\nf 1 4 3\nf 5 6 7\nf 5 7 8\nf 1 2 6\nf 1 6 5\n"
-                    "f 4 7 3\nf 4 8 7\nf 1 5 8\nf 1 8 4\nf 2 3 7\nf 2 7 6\n";
+                                 "v -0.5 -0.5 0.5\nv 0.5 -0.5 0.5\nv 0.5 0.5 0.5\nv -0.5 0.5 0.5\n"
+                                 "f 1 3 2\nf 1 4 3\nf 5 6 7\nf 5 7 8\nf 1 2 6\nf 1 6 5\n"
+                                 "f 4 7 3\nf 4 8 7\nf 1 5 8\nf 1 8 4\nf 2 3 7\nf 2 7 6\n";
 
 inline bool isBackground(const QColor &c, const QColor &bg)
 {
@@ -98,6 +100,25 @@ inline bool prepareWindowFolders(const QTemporaryDir &home, const QTemporaryDir 
            && copyFile(QStringLiteral(KVELTA_DATA_DIR "/arrow.obj3"), work.filePath("arrow.obj3"))
            && copyFile(QStringLiteral(KVELTA_DATA_DIR "/cylinder.obj"), work.filePath("cylinder.obj"))
            && (defaultIni.isNull() || writeAll(work.filePath("default.ini"), defaultIni));
+}
+
+// Builds the main window and shows it at the form's own size.
+inline bool startWindow(MainWindow *&w)
+{
+    w = new MainWindow;
+    w->show();
+    return QTest::qWaitForWindowExposed(w);
+}
+
+// The same with its dialogs answered by the test, at the size the frame tests count pixels in.
+inline bool startWindow(MainWindow *&w, ScriptedDialogs *&dialogs)
+{
+    w = new MainWindow;
+    dialogs = new ScriptedDialogs;
+    w->setDialogs(dialogs);
+    w->resize(775, 627);
+    w->show();
+    return QTest::qWaitForWindowExposed(w);
 }
 
 } // namespace testutil

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the program's pictures and writes them into the source tree:
 //
 //   res/icon/icon_32.png   window icon, 32 x 32 RGBA: the body axes X, Y, Z as red, green and
@@ -39,7 +40,7 @@ namespace {
 // ---------------------------------------------------------------- icon
 
 struct Axis {
-    QPointF tip;  // on a 32 x 32 drawing grid
+    QPointF tip; // on a 32 x 32 drawing grid
     QColor color;
 };
 
@@ -92,8 +93,8 @@ struct FormulaLine {
     QColor color;
 };
 
-void drawMarkup(QPainter &p, const QString &markup, QPointF pos, const QFont &font, const QFont &subFont,
-                qreal subDrop, bool paint, qreal *width)
+void drawMarkup(QPainter &p, const QString &markup, QPointF pos, const QFont &font, const QFont &subFont, qreal subDrop,
+                bool paint, qreal *width)
 {
     QFontMetricsF fm(font), sfm(subFont);
     qreal x = pos.x();
@@ -228,7 +229,7 @@ QByteArray encodeIconImage(const QImage &argb, int bitCount)
     putU32(out, quint32(2 * h));
     putU16(out, 1);
     putU16(out, quint16(bitCount));
-    putU32(out, 0);  // BI_RGB
+    putU32(out, 0); // BI_RGB
     putU32(out, quint32((xorStride + andStride) * h));
     putU32(out, 0);
     putU32(out, 0);
@@ -283,17 +284,17 @@ QByteArray encodeIco(const QVector<QImage> &images, const QVector<int> &bitCount
     for (int i = 0; i < n; ++i) blobs.append(encodeIconImage(images[i], bitCounts[i]));
 
     QByteArray out;
-    putU16(out, 0);  // reserved
-    putU16(out, 1);  // icon
+    putU16(out, 0); // reserved
+    putU16(out, 1); // icon
     putU16(out, quint16(n));
     quint32 offset = 6 + 16 * n;
     for (int i = 0; i < n; ++i) {
         const int w = images[i].width(), h = images[i].height();
         out.append(char(w >= 256 ? 0 : w));
         out.append(char(h >= 256 ? 0 : h));
-        out.append(char(bitCounts[i] == 4 ? 16 : 0));  // colours in the palette
+        out.append(char(bitCounts[i] == 4 ? 16 : 0)); // colours in the palette
         out.append(char(0));
-        putU16(out, 1);  // planes
+        putU16(out, 1); // planes
         putU16(out, quint16(bitCounts[i]));
         putU32(out, quint32(blobs[i].size()));
         putU32(out, offset);
@@ -326,8 +327,7 @@ QString dejaVuSans()
 {
     const QString family = QStringLiteral("DejaVu Sans");
     if (QFontDatabase().families().contains(family)) return family;
-    const int id = QFontDatabase::addApplicationFont(
-        QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    const int id = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
     if (id >= 0 && !QFontDatabase::applicationFontFamilies(id).isEmpty())
         return QFontDatabase::applicationFontFamilies(id).first();
     return QString();

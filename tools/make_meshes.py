@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Generates the two meshes that kvelta reads by fixed name: data/arrow.obj3 and data/cylinder.obj.
 
 Usage (from anywhere):  python3 tools/make_meshes.py  [output-dir, default: <repo>/data]

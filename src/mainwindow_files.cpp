@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The file actions (a new body or texture, the image and trace exports) and the appearance
+// actions (line width, background colour): what the File and Settings menus do apart from the
+// presets.
+#include "mainwindow.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QMessageBox>
+#include <QSaveFile>
+
+#include "glwidget.h"
+#include "ui_mainwindow.h"
+
+namespace {
+
+// Widest image the export offers: a square of 20000 pixels is 1.6 GB of RGBA, about the most an
+// off-screen render can be asked for.
+const int kMaxExportSidePx = 20000;
+
+// An export path gets the extension unless its last three characters already are it, in any case.
+QString withExtension(const QString &path, const QString &ext)
+{
+    if (path.right(3).toLower() != ext) return path + QLatin1Char('.') + ext;
+    return path;
+}
+
+} // namespace
+
+void MainWindow::replaceView(const QString &kind, const QString &path, const char *disambiguation)
+{
+    ui->verticalLayout_2->removeWidget(glWidget);
+    delete glWidget;
+    glWidget = new GLWidget(objectFile.constData(), textureFile);
+    ui->verticalLayout_2->addWidget(glWidget);
+    applyAppearance();
+    LoadValues();
+    const QString loaded = qstrcmp(disambiguation, "texture") == 0 ? tr(" loaded", "texture") : tr(" loaded", "object");
+    messageLabel->setText(QLatin1String("<small>") + kind + path + loaded + QLatin1String("</small>"));
+}
+
+void MainWindow::on_actionLoad_triangulated_OBJ_triggered()
+{
+    stopBeforeLoad();
+    const QString path = dialogs->openFileName(this, tr("Open triangulated OBJ"), QDir::currentPath(),
+                                               tr("3D Objects *.obj (*.obj);;All files (*.*)"));
+    if (path.isEmpty()) return;
+    // A device or a pipe would be read forever (or wait for a writer); the view stays as it is.
+    // A missing file is left to the new view, which reports it.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        warn(tr("Can't open ") + path);
+        return;
+    }
+    objectFile = path.toUtf8();
+    textureFile = QString();
+    replaceView(tr("object "), path, "object");
+}
+
+void MainWindow::on_actionLoad_texture_triggered()
+{
+    stopBeforeLoad();
+    const QString path = dialogs->openFileName(
+        this, tr("Select image for texture"), QDir::currentPath(),
+        tr("Images (*.bmp *.gif *.jpg *.jpeg *.png *.pbm *.pgm *.ppm *.tiff *.xbm *.xpm);;All files (*.*)"));
+    if (path.isEmpty()) return;
+    // The view is replaced only for a picture that reads; a pipe or device is not even opened.
+    if (!QFileInfo(path).isFile() || QImage(path).isNull()) {
+        warn(tr("Can't open ") + path);
+        return;
+    }
+    objectFile = QByteArray();
+    textureFile = path;
+    replaceView(tr("texture "), path, "texture");
+}
+
+void MainWindow::on_actionExport_as_image_triggered()
+{
+    bool ok = false;
+    const int w = dialogs->getInt(this, tr("Export options"), tr("Width in pixels:"), glWidget->width(), 1,
+                                  kMaxExportSidePx, 10, &ok);
+    if (!ok) return;
+    const QImage image = glWidget->renderImage(w, w);
+    if (image.isNull() || image.width() != w || image.height() != w) {
+        warn(tr("Can't render an image of %1 × %1 pixels: not enough memory or beyond the graphics driver's limits.")
+                 .arg(w));
+        return;
+    }
+    QString path = dialogs->saveFileName(this, tr("Export as image"), homePath, tr("Images *.png (*.png)"));
+    if (path.isEmpty()) return;
+    if (!mayReplace(path, withExtension(path, QStringLiteral("png")))) return;
+    path = withExtension(path, QStringLiteral("png"));
+    // Like the other files: a failed write leaves no partial picture in place of the old one.
+    QSaveFile file(path);
+    file.setDirectWriteFallback(true);
+    const bool written = file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
+    if (!written) {
+        file.cancelWriting();
+        warn(tr("Can't write to ") + path);
+    }
+}
+
+bool MainWindow::mayReplace(const QString &chosen, const QString &path)
+{
+    // The file dialog asked about the name it was given; a name that gained an extension is
+    // asked about here.
+    if (path == chosen || !QFileInfo::exists(path)) return true;
+    return QMessageBox::question(this, tr("Replace file"),
+                                 tr("%1 already exists.\nDo you want to replace it?").arg(path),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+void MainWindow::on_actionExport_lines_as_OBJ_triggered()
+{
+    if (!glWidget->drawLines) {
+        warn(tr("Nothing to export"));
+        return;
+    }
+    if (!glWidget->drawX && !glWidget->drawY && !glWidget->drawZ) return;
+    QString path = dialogs->saveFileName(this, tr("Export lines as OBJ"), homePath,
+                                         tr("3D Objects *.obj (*.obj);;All files (*.*)"));
+    if (path.isEmpty()) return;
+    if (!mayReplace(path, withExtension(path, QStringLiteral("obj")))) return;
+    path = withExtension(path, QStringLiteral("obj"));
+    glWidget->saveLineToOBJ(path);
+}
+
+void MainWindow::on_actionLine_width_triggered()
+{
+    GLfloat range[2] = {1.0f, 1.0f};
+    if (glWidget->isValid()) {
+        glWidget->makeCurrent();
+        glGetFloatv(GL_ALIASED_LINE_WIDTH_RANGE, range);
+    }
+    bool ok = false;
+    const double w =
+        dialogs->getDouble(this, tr("Line width"), tr("Pixels:"), glWidget->lineWidth, 1, qMax(1.0f, range[1]), 0, &ok);
+    if (!ok) return;
+    lineWidth = float(w);
+    glWidget->lineWidth = float(w);
+    glWidget->changeLineWidth();
+    SaveSettings();
+}
+
+void MainWindow::on_actionBackground_color_triggered()
+{
+    const QColor c = dialogs->getColor(glWidget->backgroundColor, this);
+    if (!c.isValid()) return;
+    backgroundColor = c;
+    glWidget->backgroundColor = c;
+    glWidget->changeBackgroundColor();
+    SaveSettings();
+}
