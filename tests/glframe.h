@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include "glwidget.h"
+#include "rigidbody.h"
 
 namespace glframe {
 
@@ -96,6 +97,19 @@ inline GLWidget *showDataView(int w, int h)
     auto *view = new GLWidget("cylinder.obj", QString());
     view->resize(w, h);
     return shown(view);
+}
+
+// The moments into the view with the coefficients and Imin that the main window loads with them.
+inline void loadMoments(GLWidget *view, double ix, double iy, double iz)
+{
+    view->Ix = ix;
+    view->Iy = iy;
+    view->Iz = iz;
+    view->Imin = kvelta::smallestMoment(ix, iy, iz);
+    const kvelta::EulerCoefficients k = kvelta::eulerCoefficients(ix, iy, iz);
+    view->kx = k.kx;
+    view->ky = k.ky;
+    view->kz = k.kz;
 }
 
 } // namespace glframe

@@ -166,15 +166,7 @@ private slots:
         const int ticks = int(std::lround(seconds / tick));
 
         view->pause();
-        view->Ix = ix;
-        view->Iy = iy;
-        view->Iz = iz;
-        // The coefficients as the panel loads them.
-        const kvelta::EulerCoefficients k = kvelta::eulerCoefficients(ix, iy, iz);
-        view->kx = k.kx;
-        view->ky = k.ky;
-        view->kz = k.kz;
-        view->Imin = kvelta::smallestMoment(ix, iy, iz);
+        glframe::loadMoments(view, ix, iy, iz);
         view->omegaX = wx;
         view->omegaY = wy;
         view->omegaZ = wz;

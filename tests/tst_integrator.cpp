@@ -62,18 +62,7 @@ class TestIntegrator : public QObject
 private:
     GLWidget *view = nullptr;
 
-    void setMoments(double ix, double iy, double iz)
-    {
-        view->Ix = ix;
-        view->Iy = iy;
-        view->Iz = iz;
-        // The same coefficients and Imin the main window loads.
-        view->Imin = kvelta::smallestMoment(ix, iy, iz);
-        const kvelta::EulerCoefficients k = kvelta::eulerCoefficients(ix, iy, iz);
-        view->kx = k.kx;
-        view->ky = k.ky;
-        view->kz = k.kz;
-    }
+    void setMoments(double ix, double iy, double iz) { glframe::loadMoments(view, ix, iy, iz); }
 
     void setOmega(double x, double y, double z)
     {
