@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "tracepaths.h"
 #include "tracesimplify.h"
 
 using kvelta::TraceSimplifier;
@@ -48,55 +49,11 @@ Points precessingCircle(int n)
     return out;
 }
 
-// The tumbling body of the flip preset (moments 1, 2, 3, ω = (0.01, 5, 0.01)): Euler's equations
-// and the orientation dR/dt = R [ω]× integrated with classical Runge-Kutta, 10 steps per
-// recorded point of 5 ms (a frame), and the three axes recorded in the lab frame, as the view
-// records them. The intermediate axis swings over to the other side and back once per flip, a
-// little turned each time.
-std::array<Points, 3> flipAxes(int n, int stepsPerPoint = 10)
-{
-    const double I[3] = {1, 2, 3};
-    double w[3] = {0.01, 5, 0.01};
-    double R[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}; // row-major, columns = body axes in the lab
-    auto deriv = [&](const double *ww, const double *RR, double *dw, double *dR) {
-        dw[0] = (I[1] - I[2]) / I[0] * ww[1] * ww[2];
-        dw[1] = (I[2] - I[0]) / I[1] * ww[2] * ww[0];
-        dw[2] = (I[0] - I[1]) / I[2] * ww[0] * ww[1];
-        // R [ω]×, with [ω]× the cross-product matrix.
-        const double W[9] = {0, -ww[2], ww[1], ww[2], 0, -ww[0], -ww[1], ww[0], 0};
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) {
-                double s = 0;
-                for (int k = 0; k < 3; ++k) s += RR[3 * r + k] * W[3 * k + c];
-                dR[3 * r + c] = s;
-            }
-    };
-    std::array<Points, 3> out;
-    const double h = 0.005 / stepsPerPoint;
-    for (int k = 0; k < n; ++k) {
-        for (int s = 0; s < stepsPerPoint; ++s) {
-            double k1w[3], k1R[9], k2w[3], k2R[9], k3w[3], k3R[9], k4w[3], k4R[9], tw[3], tR[9];
-            deriv(w, R, k1w, k1R);
-            for (int i = 0; i < 3; ++i) tw[i] = w[i] + 0.5 * h * k1w[i];
-            for (int i = 0; i < 9; ++i) tR[i] = R[i] + 0.5 * h * k1R[i];
-            deriv(tw, tR, k2w, k2R);
-            for (int i = 0; i < 3; ++i) tw[i] = w[i] + 0.5 * h * k2w[i];
-            for (int i = 0; i < 9; ++i) tR[i] = R[i] + 0.5 * h * k2R[i];
-            deriv(tw, tR, k3w, k3R);
-            for (int i = 0; i < 3; ++i) tw[i] = w[i] + h * k3w[i];
-            for (int i = 0; i < 9; ++i) tR[i] = R[i] + h * k3R[i];
-            deriv(tw, tR, k4w, k4R);
-            for (int i = 0; i < 3; ++i) w[i] += h / 6 * (k1w[i] + 2 * k2w[i] + 2 * k3w[i] + k4w[i]);
-            for (int i = 0; i < 9; ++i) R[i] += h / 6 * (k1R[i] + 2 * k2R[i] + 2 * k3R[i] + k4R[i]);
-        }
-        for (int a = 0; a < 3; ++a) pushUnit(out[a], R[a], R[3 + a], R[6 + a]);
-    }
-    return out;
-}
-
+// The intermediate axis of the flip preset in the lab frame: it swings over to the other side and
+// back once per flip, a little turned each time.
 Points flip(int n)
 {
-    return flipAxes(n)[1];
+    return tracepaths::flip(n).axes[1];
 }
 
 // A wavy closed curve laid down `laps` times, 99.7 points a lap, so that no lap repeats the
@@ -322,7 +279,7 @@ private slots:
     void memoryAtFullLength()
     {
         QFETCH(double, side);
-        static const std::array<Points, 3> axes = flipAxes(1666666, 2);
+        static const std::array<Points, 3> axes = tracepaths::flip(1666666, 2).axes;
         std::size_t bytes = 0;
         int vertices = 0;
         for (const Points &pts : axes) {
