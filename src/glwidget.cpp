@@ -179,6 +179,8 @@ void GLWidget::rotate()
     const kvelta::EulerCoefficients k{kx, ky, kz};
     kvelta::AngularVelocity w{omegaX, omegaY, omegaZ};
     double turn[3];
+    double before[16];
+    std::copy(bodyMatrix, bodyMatrix + 16, before);
     for (int i = 0; i < iterPerFrame; ++i) {
         // Absurd inputs (huge speed times huge omega) make explicit Euler blow up; hold the
         // last finite state rather than let infinities or NaN into the body's orientation.
@@ -194,6 +196,8 @@ void GLWidget::rotate()
         glMultMatrixd(bodyMatrix);
         glGetDoublev(GL_MODELVIEW_MATRIX, bodyMatrix);
     }
+    // Back to a rotation once per tick; a tick that turned nothing leaves the matrix exactly as it was.
+    if (!std::equal(before, before + 16, bodyMatrix)) kvelta::orthonormalizeAxes(bodyMatrix);
     if (afterTick) afterTick();
     frameCount++;
     updateGL();

@@ -42,6 +42,28 @@ SubStep subStep(double timeStep, int iterPerFrame)
     return {dt, dt * kDegreesPerRadian};
 }
 
+void orthonormalizeAxes(double m[16])
+{
+    double *x = m, *y = m + 4, *z = m + 8;
+    auto dot = [](const double *a, const double *b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    auto normalize = [&dot](double *a) {
+        const double n = std::sqrt(dot(a, a));
+        // A column that has collapsed (or is not finite) cannot be mended here: left alone.
+        if (!(n > 0) || !std::isfinite(n)) return;
+        for (int i = 0; i < 3; ++i) a[i] /= n;
+    };
+    auto removeAlong = [&dot](double *a, const double *unit) {
+        const double d = dot(a, unit);
+        for (int i = 0; i < 3; ++i) a[i] -= d * unit[i];
+    };
+    normalize(x);
+    removeAlong(y, x);
+    normalize(y);
+    removeAlong(z, x);
+    removeAlong(z, y);
+    normalize(z);
+}
+
 AngularVelocity rescaledForSpeed(const AngularVelocity &current, double oldSpeed, double newSpeed,
                                  const AngularVelocity &panel)
 {

@@ -69,6 +69,13 @@ inline bool eulerSubStep(const EulerCoefficients &k, const SubStep &s, AngularVe
     return true;
 }
 
+// Brings the orientation part of a body matrix (GL layout: column-major 4 × 4, the body's X, Y
+// and Z axes in the first three columns) back to a rotation by Gram–Schmidt on the columns in
+// the order X, Y, Z; the rest of the matrix is left as it is. Turning the matrix thousands of
+// times a second in the GL's single precision stretches and shears it little by little; done
+// once per tick, this removes only what the rounding added.
+void orthonormalizeAxes(double m[16]);
+
 // The angular velocity after the speed factor changed from oldSpeed to newSpeed: the current,
 // integrated ω rescaled (multiplied first, then divided), or, when oldSpeed is 0 and ω therefore
 // carries nothing, the panel's ω times newSpeed. A NaN oldSpeed counts as not 0.

@@ -198,6 +198,47 @@ private slots:
         // Over a two-second period the same count measures twice the time per tick.
         QCOMPARE(smoothedTimeStep(0.016, 125, 2.0), 0.016);
     }
+
+    // A turned body matrix stretched and sheared by 1e-3 (far more than a tick's rounding): the
+    // mended one is a rotation to the last bits, keeps the X axis's direction and Y in the X–Y
+    // plane, moves no axis by more than the damage, and keeps the rest of the matrix.
+    void orthonormalizedAxes()
+    {
+        const double c = std::cos(0.7), s = std::sin(0.7);
+        // A turn by 0.7 rad about Z, then about X by the same angle, columns X, Y, Z.
+        const double R[3][3] = {{c, s, 0}, {-s * c, c * c, s}, {s * s, -c * s, c}};
+        double m[16] = {0};
+        const double damage[3][3] = {{1e-3, -4e-4, 2e-4}, {7e-4, -1e-3, 3e-4}, {-2e-4, 5e-4, 9e-4}};
+        for (int col = 0; col < 3; ++col)
+            for (int row = 0; row < 3; ++row) m[4 * col + row] = R[col][row] + damage[col][row];
+        m[12] = 0.25, m[13] = -0.5, m[14] = 2, m[15] = 1;
+        double before[16];
+        std::copy(m, m + 16, before);
+
+        orthonormalizeAxes(m);
+
+        auto dot = [&m](int a, int b) {
+            return m[4 * a] * m[4 * b] + m[4 * a + 1] * m[4 * b + 1] + m[4 * a + 2] * m[4 * b + 2];
+        };
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b) QVERIFY(std::fabs(dot(a, b) - (a == b ? 1 : 0)) < 1e-15);
+        // Right-handed: Z = X × Y.
+        QVERIFY(std::fabs(m[8] - (m[1] * m[6] - m[2] * m[5])) < 1e-15);
+        QVERIFY(std::fabs(m[9] - (m[2] * m[4] - m[0] * m[6])) < 1e-15);
+        QVERIFY(std::fabs(m[10] - (m[0] * m[5] - m[1] * m[4])) < 1e-15);
+        // X kept its direction: the damaged X is a positive multiple of the new one.
+        const double n = std::sqrt(before[0] * before[0] + before[1] * before[1] + before[2] * before[2]);
+        for (int i = 0; i < 3; ++i) QVERIFY(std::fabs(m[i] - before[i] / n) < 1e-15);
+        for (int col = 0; col < 3; ++col)
+            for (int row = 0; row < 3; ++row) QVERIFY(std::fabs(m[4 * col + row] - R[col][row]) < 3e-3);
+        for (int i : {3, 7, 11, 12, 13, 14, 15}) QCOMPARE(m[i], before[i]);
+
+        // A matrix that is a rotation already stays one, within rounding.
+        double again[16];
+        std::copy(m, m + 16, again);
+        orthonormalizeAxes(again);
+        for (int i = 0; i < 16; ++i) QVERIFY(std::fabs(again[i] - m[i]) < 1e-15);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRigidBody)
