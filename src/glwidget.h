@@ -109,6 +109,9 @@ public:
     void freeMemoryOfDrawYLines();
     void freeMemoryOfDrawZLines();
 
+    // A mesh file the window has already reported missing: the view does not report it again.
+    void missingReported(const QByteArray &file) { reportedMissing.insert(file); }
+
     // Writes the switched-on traces as OBJ polylines; reports its own failure.
     void saveLineToOBJ(QString fileName);
 

@@ -133,6 +133,7 @@ private:
     void storePanelIntoSlot(int i);
     kvelta::Preset presetInSlot(int i) const;
     QString tableFullMessage() const;
+    QString badNameMessage() const;
     bool appendSlot(const QString &name);
     bool appendSlot(const kvelta::Preset &preset);
     int findPreset(const QString &name) const;
@@ -149,7 +150,11 @@ private:
     // False when path is not the name chosen, already exists and the user keeps it.
     bool mayReplace(const QString &chosen, const QString &path);
 
+    void reportMissingDataFiles();
+    void widenPresetList();
+
     Dialogs *dialogs;
+    QList<QByteArray> missingMeshes;     // data meshes reported missing at start, not again by each view
     double recordSpeed = 0;              // the speed the record last saw, to notice a start from rest
     QList<QPointer<about>> aboutWindows; // open about windows, closed with the main window
 };

@@ -32,6 +32,7 @@ void MainWindow::replaceView(const QString &kind, const QString &path, const cha
     ui->verticalLayout_2->removeWidget(glWidget);
     delete glWidget;
     glWidget = new GLWidget(objectFile.constData(), textureFile);
+    for (const QByteArray &mesh : missingMeshes) glWidget->missingReported(mesh);
     ui->verticalLayout_2->addWidget(glWidget);
     applyAppearance();
     LoadValues();

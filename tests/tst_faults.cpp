@@ -19,6 +19,7 @@
 #include "about.h"
 
 #include "glwidget.h"
+#include "datafiles.h"
 #include "mainwindow.h"
 #include "settingsfile.h"
 #include "testutil.h"
@@ -287,6 +288,11 @@ private slots:
                                            << "Not a settings file: ";
         QTest::newRow("/dev/zero") << "zero"
                                    << "Not a settings file: ";
+        // Text, but not a word of it the reader knows: no preset section, no known key.
+        QTest::newRow("plain text") << "text"
+                                    << "Not a settings file: ";
+        QTest::newRow("keys of something else") << "keys"
+                                                << "Not a settings file: ";
         // NULs are normal in UTF-16: with a byte-order mark the file is read as text.
         QTest::newRow("UTF-16 presets with byte-order mark") << "utf16"
                                                              << "";
@@ -316,6 +322,10 @@ private slots:
             QByteArray block;
             while (block.size() < 1024 * 1024) block += imported;
             for (int i = 0; i < 100; ++i) QCOMPARE(f.write(block), qint64(block.size()));
+        } else if (kind == "text") {
+            QVERIFY(testutil::writeAll(path, "hello world\n"));
+        } else if (kind == "keys") {
+            QVERIFY(testutil::writeAll(path, "width=3\nname = value # comment\n"));
         } else if (kind == "zero") {
             if (!QFileInfo::exists("/dev/zero")) QSKIP("no /dev/zero here");
             path = "/dev/zero";
@@ -329,9 +339,10 @@ private slots:
         dialogs->openAnswer = path;
 
         testutil::ModalCatcher catcher;
+        catcher.answer = QMessageBox::Yes;
         w->ui->actionLoad_settings_file->trigger();
         if (message.isEmpty()) {
-            QCOMPARE(catcher.texts(), QStringList());
+            QCOMPARE(catcher.texts(), QStringList{"Replace the 3 presets with the 2 in " + path + "?"});
             QCOMPARE(w->settingsNames, (QStringList{"Xi", "Omicron"}));
             QCOMPARE(names(onDisk()), (QStringList{"Xi", "Omicron"}));
             QCOMPARE(w->glWidget->backgroundColor, QColor(0xff, 0x80, 0x00));
@@ -443,7 +454,12 @@ private slots:
         main.resize(775, 627);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        QTRY_COMPARE(catcher.texts(), (QStringList{"Can't open cylinder.obj", "Can't open arrow.obj3"}));
+        // One box naming each missing file and where they were looked for.
+        QVERIFY(testutil::settle());
+        QCOMPARE(catcher.texts(), QStringList{"The program's data files were not found:\ncylinder.obj\narrow.obj3\n\n"
+                                              "Looked for in:\n"
+                                              + QDir::toNativeSeparators(bare.path()) + "\n"
+                                              + QDir::toNativeSeparators(kvelta::installedDataDir())});
         QCOMPARE(catcher.boxes.first().title, QStringLiteral("Warning"));
         QVERIFY(main.isVisible());
         GLWidget *v = main.glWidget;

@@ -141,6 +141,14 @@ const Message kProgram[] = {
     {"MainWindowClass", "delete settings", "", "удалить настройку"},
     {"MainWindowClass", "save settings", "", "сохранить настройки"},
     {"about", "version: ", "", "версия: "},
+    {"MainWindow", "Replace presets", "", "Замена наборов"},
+    {"MainWindow", "Replace the %1 presets with the %2 in %3?", "",
+     "Заменить текущие наборы (%1) наборами из %3 (%2)?"},
+    {"MainWindow", "Replace", "", "Заменить"},
+    {"MainWindow", "A preset name may not be empty, begin or end with a blank, or contain [ ] # = or a line break.", "",
+     "Имя набора не может быть пустым, начинаться или заканчиваться пробелом, содержать [ ] # = или перевод строки."},
+    {"MainWindow", "The program's data files were not found:\n%1\n\nLooked for in:\n%2", "",
+     "Не найдены файлы данных программы:\n%1\n\nИскали в папках:\n%2"},
     {"about", kAboutEn, "", kAboutRu},
 };
 

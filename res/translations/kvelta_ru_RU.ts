@@ -185,6 +185,34 @@ Do you want to replace it?</source>
         <source>texture </source>
         <translation>текстура </translation>
     </message>
+    <message>
+        <source>Replace presets</source>
+        <translation>Замена наборов</translation>
+    </message>
+    <message>
+        <source>Replace the %1 presets with the %2 in %3?</source>
+        <translation>Заменить текущие наборы (%1) наборами из %3 (%2)?</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Заменить</translation>
+    </message>
+    <message>
+        <source>A preset name may not be empty, begin or end with a blank, or contain [ ] # = or a line break.</source>
+        <translation>Имя набора не может быть пустым, начинаться или заканчиваться пробелом, содержать [ ] # = или перевод строки.</translation>
+    </message>
+    <message>
+        <source>The program&apos;s data files were not found:
+%1
+
+Looked for in:
+%2</source>
+        <translation>Не найдены файлы данных программы:
+%1
+
+Искали в папках:
+%2</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>
