@@ -181,10 +181,14 @@ void GLWidget::rotate()
     double turn[3];
     double before[16];
     std::copy(bodyMatrix, bodyMatrix + 16, before);
+    bool refused = false;
     for (int i = 0; i < iterPerFrame; ++i) {
         // Absurd inputs (huge speed times huge omega) make explicit Euler blow up; hold the
         // last finite state rather than let infinities or NaN into the body's orientation.
-        if (!kvelta::eulerSubStep(k, step, w, turn)) break;
+        if (!kvelta::eulerSubStep(k, step, w, turn)) {
+            refused = true;
+            break;
+        }
         omegaX = w.x;
         omegaY = w.y;
         omegaZ = w.z;
@@ -198,6 +202,11 @@ void GLWidget::rotate()
     }
     // Back to a rotation once per tick; a tick that turned nothing leaves the matrix exactly as it was.
     if (!std::equal(before, before + 16, bodyMatrix)) kvelta::orthonormalizeAxes(bodyMatrix);
+    // Nothing sensible follows a blown-up step: the motion stops, and the window says why.
+    if (refused) {
+        timer->stop();
+        emit integrationUnstable();
+    }
     if (afterTick) afterTick();
     frameCount++;
     updateGL();

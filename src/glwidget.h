@@ -123,6 +123,10 @@ public:
     // Scale of the inertia ellipsoid along one axis: sqrt(Imin / I), finite for zero moments.
     double ellipsoidScale(double I) const;
 
+signals:
+    // A tick's sub-step was refused (explicit Euler has blown up): the motion has stopped.
+    void integrationUnstable();
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

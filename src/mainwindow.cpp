@@ -80,10 +80,10 @@ void MainWindow::setDialogs(Dialogs *d)
 // ---- construction -------------------------------------------------------------
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent, Qt::WindowFlags()), glWidget(nullptr), settingsWx(nullptr), settingsWy(nullptr),
-      settingsWz(nullptr), settingsIx(nullptr), settingsIy(nullptr), settingsIz(nullptr), settingsSpeed(nullptr),
-      settingsIterPerFrame(nullptr), menuView(nullptr), actionAngular_velocity_plot(nullptr), actionVectors(nullptr),
-      motionRecord(nullptr), plotWindow(nullptr), dialogs(new Dialogs)
+    : QMainWindow(parent, Qt::WindowFlags()), glWidget(nullptr), messageLabel(nullptr), settingsWx(nullptr),
+      settingsWy(nullptr), settingsWz(nullptr), settingsIx(nullptr), settingsIy(nullptr), settingsIz(nullptr),
+      settingsSpeed(nullptr), settingsIterPerFrame(nullptr), menuView(nullptr), actionAngular_velocity_plot(nullptr),
+      actionVectors(nullptr), motionRecord(nullptr), plotWindow(nullptr), dialogs(new Dialogs)
 {
     ui = new Ui_MainWindowClass;
     backgroundColor = QColor(Qt::black);
@@ -115,6 +115,7 @@ MainWindow::MainWindow(QWidget *parent)
     glWidget = new GLWidget(objectFile.constData(), textureFile);
     for (const QByteArray &mesh : missingMeshes) glWidget->missingReported(mesh);
     ui->verticalLayout_2->addWidget(glWidget);
+    connect(glWidget, &GLWidget::integrationUnstable, this, &MainWindow::stopUnstable);
 
     setRunLook(Ready);
 
@@ -300,7 +301,22 @@ void MainWindow::LoadValues()
     glWidget->drawZ = ui->zb->isChecked();
     glWidget->iterPerFrame = int(iter);
     attachViewExtras();
+    noteMoments();
     glWidget->updateGL();
+}
+
+// Moments that no rigid body has are taken as they are (the equations do not mind), with a
+// word in the status bar; it goes again with the next moments that a body can have.
+void MainWindow::noteMoments()
+{
+    if (!messageLabel) return;
+    const QString note = QLatin1String("<small>")
+                         + tr("No real body has these moments of inertia: each is at most the sum of the other two.")
+                         + QLatin1String("</small>");
+    if (!kvelta::momentsOfARealBody(glWidget->Ix, glWidget->Iy, glWidget->Iz))
+        messageLabel->setText(note);
+    else if (messageLabel->text() == note)
+        messageLabel->clear();
 }
 
 void MainWindow::on_Ix_valueChanged(double Lx)
@@ -423,12 +439,23 @@ void MainWindow::on_pushButton_clicked()
         glWidget->pause();
         setRunLook(Ready);
     } else {
+        messageLabel->setText(QString());
         LoadValues();
         glWidget->animate();
         statusTimer->start(kStatusPeriodMs);
         setRunLook(Running);
-        messageLabel->setText(QString());
     }
+}
+
+// The view stopped its timer after a refused sub-step: the rest of the window stops with it.
+void MainWindow::stopUnstable()
+{
+    statusTimer->stop();
+    glWidget->runState = 0;
+    setRunLook(Ready);
+    messageLabel->setText(QLatin1String("<small>")
+                          + tr("The integration became unstable: lower Speed or raise Iterations/frame")
+                          + QLatin1String("</small>"));
 }
 
 void MainWindow::statusbarFPSupdate()

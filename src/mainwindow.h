@@ -119,6 +119,7 @@ private slots:
     void on_actionLine_width_triggered();
     void on_Draw_toggled(bool checked);
     void on_Ell_toggled(bool checked);
+    void stopUnstable();
     void showPlot(bool on);
     void showVectors(bool on);
     void restartRecord();
@@ -142,6 +143,7 @@ private:
     void applyAppearance();
     void replaceView(const QString &kind, const QString &path, const char *disambiguation);
     void setRunLook(int look);
+    void noteMoments();
     void warn(const QString &text);
     void setupViewMenu();
     void retranslateViewMenu();

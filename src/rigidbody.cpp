@@ -23,6 +23,12 @@ double smallestMoment(double Ix, double Iy, double Iz)
     return (Iz > m) ? m : Iz;
 }
 
+bool momentsOfARealBody(double Ix, double Iy, double Iz)
+{
+    auto atMostSum = [](double a, double b, double c) { return a <= (b + c) * (1 + 1e-12); };
+    return atMostSum(Ix, Iy, Iz) && atMostSum(Iy, Ix, Iz) && atMostSum(Iz, Ix, Iy);
+}
+
 double ellipsoidScale(double I, double Imin, double Ix, double Iy, double Iz)
 {
     double m = Imin;

@@ -35,6 +35,11 @@ EulerCoefficients eulerCoefficients(double Ix, double Iy, double Iz);
 // The smallest moment, compared as the panel always has: first Ix against Iy, then Iz.
 double smallestMoment(double Ix, double Iy, double Iz);
 
+// Whether a rigid body can have these principal moments: each at most the sum of the other two
+// (a flat body has one equal to the sum). Decimal input rounds, so the sum is allowed a relative
+// 1e-12 more.
+bool momentsOfARealBody(double Ix, double Iy, double Iz);
+
 // Semi-axis of Poinsot's ellipsoid along the axis of moment I: sqrt(Imin / I). A zero moment
 // would stretch it to infinity, so such an axis gets the longest semi-axis (1) instead, and the
 // smallest positive moment stands in for an Imin that is not positive.

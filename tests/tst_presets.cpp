@@ -634,6 +634,7 @@ private slots:
         QVERIFY(start());
         w->ui->Settings->setCurrentIndex(2);
         const Values marked = markPanel();
+        const QString message = w->messageLabel->text(); // the panel's moments may have a note
         const QString path = answer.isEmpty() ? QString() : work->filePath(answer);
         dialogs->openAnswer = path;
 
@@ -645,7 +646,7 @@ private slots:
         QCOMPARE(w->ui->Settings->currentIndex(), 2);
         QCOMPARE(w->settingsNames, kABC);
         COMPARE_VALUES(panel(), marked);
-        QCOMPARE(w->messageLabel->text(), QString());
+        QCOMPARE(w->messageLabel->text(), message);
         QCOMPARE(w->glWidget->backgroundColor, QColor(0x20, 0x30, 0x40));
         QCOMPARE(w->glWidget->lineWidth, 2.0f);
         QCOMPARE(testutil::readAll(userIni()), fixture);

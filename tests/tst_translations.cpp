@@ -149,6 +149,13 @@ const Message kProgram[] = {
      "Имя набора не может быть пустым, начинаться или заканчиваться пробелом, содержать [ ] # = или перевод строки."},
     {"MainWindow", "The program's data files were not found:\n%1\n\nLooked for in:\n%2", "",
      "Не найдены файлы данных программы:\n%1\n\nИскали в папках:\n%2"},
+    {"MainWindow", "No triangles in %1", "", "Нет треугольников в %1"},
+    {"MainWindow", "Not enough memory to load ", "", "Не хватает памяти, чтобы загрузить "},
+    {"MainWindow", "Not an image: ", "", "Это не картинка: "},
+    {"MainWindow", "No real body has these moments of inertia: each is at most the sum of the other two.", "",
+     "Ни у одного реального тела нет таких моментов инерции: каждый из них не больше суммы двух других."},
+    {"MainWindow", "The integration became unstable: lower Speed or raise Iterations/frame", "",
+     "Интегрирование стало неустойчивым: уменьшите Скорость или увеличьте Итерации/кадр"},
     {"about", kAboutEn, "", kAboutRu},
 };
 

@@ -213,6 +213,26 @@ Looked for in:
 Искали в папках:
 %2</translation>
     </message>
+    <message>
+        <source>No triangles in %1</source>
+        <translation>Нет треугольников в %1</translation>
+    </message>
+    <message>
+        <source>Not enough memory to load </source>
+        <translation>Не хватает памяти, чтобы загрузить </translation>
+    </message>
+    <message>
+        <source>Not an image: </source>
+        <translation>Это не картинка: </translation>
+    </message>
+    <message>
+        <source>No real body has these moments of inertia: each is at most the sum of the other two.</source>
+        <translation>Ни у одного реального тела нет таких моментов инерции: каждый из них не больше суммы двух других.</translation>
+    </message>
+    <message>
+        <source>The integration became unstable: lower Speed or raise Iterations/frame</source>
+        <translation>Интегрирование стало неустойчивым: уменьшите Скорость или увеличьте Итерации/кадр</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>
