@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rigidbody.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace kvelta {
@@ -96,6 +97,26 @@ double angularMomentumSquared(double Ix, double Iy, double Iz, double wx, double
 {
     const double lx = Ix * wx, ly = Iy * wy, lz = Iz * wz;
     return lx * lx + ly * ly + lz * lz;
+}
+
+double largestAngularSpeed(double Ix, double Iy, double Iz, double wx, double wy, double wz)
+{
+    const double I[3] = {Ix, Iy, Iz};
+    const double u[3] = {Ix * Ix * wx * wx, Iy * Iy * wy * wy, Iz * Iz * wz * wz};
+    double largest = wx * wx + wy * wy + wz * wz;
+    if (!(Ix > 0 && Iy > 0 && Iz > 0)) return std::sqrt(largest);
+    const double L2 = u[0] + u[1] + u[2], twoE = u[0] / I[0] + u[1] / I[1] + u[2] / I[2];
+    // Rounding may put an end a hair below zero in one component.
+    const double slack = 1e-12 * L2;
+    for (int i = 0; i < 3; ++i)
+        for (int j = i + 1; j < 3; ++j) {
+            // The end where the third component is zero; equal moments leave |ω| the same along it.
+            if (I[i] == I[j]) continue;
+            const double ui = (twoE - L2 / I[j]) / (1 / I[i] - 1 / I[j]), uj = L2 - ui;
+            if (!(ui >= -slack && uj >= -slack)) continue;
+            largest = std::max(largest, std::max(ui, 0.0) / (I[i] * I[i]) + std::max(uj, 0.0) / (I[j] * I[j]));
+        }
+    return std::sqrt(largest);
 }
 
 } // namespace kvelta

@@ -103,4 +103,10 @@ double twiceKineticEnergy(double Ix, double Iy, double Iz, double wx, double wy,
 // The squared length of the angular momentum, |L|² = (Ix·ωx)² + (Iy·ωy)² + (Iz·ωz)²; conserved too.
 double angularMomentumSquared(double Ix, double Iy, double Iz, double wx, double wy, double wz);
 
+// The largest |ω| that the torque-free motion through this state reaches. In the squares
+// u = (Lx², Ly², Lz²) the motion keeps Σu = |L|² and Σu/I = 2E, a segment that the polhode runs
+// from end to end; |ω|² = Σu/I² is linear along it, so its largest value is at an end, where one
+// component of L is zero. For a body with a moment that is not positive, the current |ω|.
+double largestAngularSpeed(double Ix, double Iy, double Iz, double wx, double wy, double wz);
+
 } // namespace kvelta

@@ -21,6 +21,7 @@
 #include "glwidget.h"
 #include "datafiles.h"
 #include "mainwindow.h"
+#include "plotwindow.h"
 #include "settingsfile.h"
 #include "testutil.h"
 #include "windowfixture.h"
@@ -480,7 +481,8 @@ private slots:
     }
 
     // The menu shortcuts act wherever the focus is: line edits claim some control keys (Ctrl+E
-    // moves to the end of the line), but not the window's shortcuts.
+    // moves to the end of the line), but not the window's shortcuts. The plot window, a window
+    // of its own, answers them too.
     void menuShortcutsFromEveryField_data()
     {
         QTest::addColumn<QString>("field");
@@ -489,6 +491,7 @@ private slots:
         QTest::newRow("sub-steps spin box") << "iterPerFrame";
         QTest::newRow("preset name") << "Settings";
         QTest::newRow("view") << "view";
+        QTest::newRow("plot window") << "plot";
     }
 
     void menuShortcutsFromEveryField()
@@ -496,7 +499,15 @@ private slots:
         QFETCH(QString, field);
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        if (field == "view") {
+        QWidget *window = w;
+        if (field == "plot") {
+            w->actionAngular_velocity_plot->trigger();
+            window = w->plotWindow;
+            QVERIFY(window);
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            QTRY_VERIFY(QApplication::focusWidget() && window->isAncestorOf(QApplication::focusWidget()));
+        } else if (field == "view") {
             QTest::mouseClick(w->glWidget, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
             QTRY_VERIFY(w->glWidget->hasFocus());
         } else if (field != "start") {
@@ -508,7 +519,7 @@ private slots:
         }
         QWidget *focused = QApplication::focusWidget();
         QVERIFY(focused);
-        QVERIFY(w->isAncestorOf(focused));
+        QVERIFY(window->isAncestorOf(focused));
         const QString textBefore = w->ui->Settings->currentText();
         const double ixBefore = w->ui->Ix->value();
 
@@ -522,6 +533,9 @@ private slots:
         // The field itself did not take the keys.
         QCOMPARE(w->ui->Settings->currentText(), textBefore);
         QCOMPARE(w->ui->Ix->value(), ixBefore);
+        // And Ctrl+Q ends the program from there.
+        QTest::keyClick(focused, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(!w->isVisible());
     }
 
     // Closing the main window ends the event loop with 0, whatever about windows are open.

@@ -3,6 +3,7 @@
 // Euler sub-step the view runs, the speed rescale and the real-time step smoothing.
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -238,6 +239,61 @@ private slots:
         std::copy(m, m + 16, again);
         orthonormalizeAxes(again);
         for (int i = 0; i < 16; ++i) QVERIFY(std::fabs(again[i] - m[i]) < 1e-15);
+    }
+
+    // The largest |ω| of the motion through a state, against the largest one met by a fine
+    // Runge–Kutta integration over 40 s (several turns of each polhode here). The integration
+    // samples every 1e-3 s, so it misses the top by at most about |ω''| (1e-3)² / 8, far below the
+    // 1e-6 allowed.
+    void largestAngularSpeedOfTheMotion_data()
+    {
+        QTest::addColumn<double>("ix");
+        QTest::addColumn<double>("iy");
+        QTest::addColumn<double>("iz");
+        QTest::addColumn<double>("wx");
+        QTest::addColumn<double>("wy");
+        QTest::addColumn<double>("wz");
+        QTest::newRow("intermediate axis flip") << 1.0 << 2.0 << 3.0 << 0.1 << 2.0 << 0.1;
+        QTest::newRow("about the smallest axis") << 1.0 << 2.0 << 3.0 << 2.0 << 1.0 << 0.0;
+        QTest::newRow("about the largest axis") << 1.0 << 2.0 << 3.0 << 0.2 << 0.3 << 2.0;
+        QTest::newRow("near its longest") << 2.0 << 1.0 << 3.0 << 0.3 << 3.0 << 0.0;
+        QTest::newRow("symmetric top") << 1.0 << 1.0 << 2.0 << 0.5 << 0.0 << 3.0;
+        QTest::newRow("flat plate") << 1.0 << 2.0 << 3.0 << 1.0 << -0.5 << 0.7;
+    }
+
+    void largestAngularSpeedOfTheMotion()
+    {
+        QFETCH(double, ix);
+        QFETCH(double, iy);
+        QFETCH(double, iz);
+        QFETCH(double, wx);
+        QFETCH(double, wy);
+        QFETCH(double, wz);
+        const double I[3] = {ix, iy, iz};
+        auto rate = [&I](const double *w, double *d) {
+            d[0] = (I[1] - I[2]) / I[0] * w[1] * w[2];
+            d[1] = (I[2] - I[0]) / I[1] * w[0] * w[2];
+            d[2] = (I[0] - I[1]) / I[2] * w[0] * w[1];
+        };
+        double w[3] = {wx, wy, wz}, largest = 0;
+        const double h = 1e-4;
+        for (int n = 0; n < 400000; ++n) {
+            double k[4][3], tmp[3];
+            rate(w, k[0]);
+            for (int i = 0; i < 3; ++i) tmp[i] = w[i] + h / 2 * k[0][i];
+            rate(tmp, k[1]);
+            for (int i = 0; i < 3; ++i) tmp[i] = w[i] + h / 2 * k[1][i];
+            rate(tmp, k[2]);
+            for (int i = 0; i < 3; ++i) tmp[i] = w[i] + h * k[2][i];
+            rate(tmp, k[3]);
+            for (int i = 0; i < 3; ++i) w[i] += h / 6 * (k[0][i] + 2 * k[1][i] + 2 * k[2][i] + k[3][i]);
+            if (n % 10 == 0) largest = std::max(largest, std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]));
+        }
+        const double got = largestAngularSpeed(ix, iy, iz, wx, wy, wz);
+        QVERIFY2(std::fabs(got - largest) < 1e-6 * largest,
+                 qPrintable(QString("%1, integrated %2").arg(got, 0, 'g', 12).arg(largest, 0, 'g', 12)));
+        // The same from any later state of the motion.
+        QVERIFY(std::fabs(largestAngularSpeed(ix, iy, iz, w[0], w[1], w[2]) - got) < 1e-9 * got);
     }
 };
 

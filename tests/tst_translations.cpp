@@ -97,9 +97,7 @@ const Message kProgram[] = {
     {"MainWindow", "Angular momentum and velocity vectors", "", "Векторы момента импульса и угловой скорости"},
     {"PlotWindow", "Angular velocity plot", "", "График угловой скорости"},
     {"PlotWindow", "Export data as CSV…", "", "Экспорт данных в CSV…"},
-    {"PlotWindow", "angular velocity, rad/s", "", "угловая скорость, рад/с"},
     {"PlotWindow", "drift since start, ppm", "", "дрейф от старта, ppm"},
-    {"PlotWindow", "simulated time, s", "", "модельное время, с"},
     {"PlotWindow", "Export data as CSV", "", "Экспорт данных в CSV"},
     {"PlotWindow", "CSV files *.csv (*.csv);;All files (*.*)", "", "Файлы CSV *.csv (*.csv);;Все файлы (*.*)"},
     {"PlotWindow", "Warning", "", "Внимание"},
@@ -156,6 +154,9 @@ const Message kProgram[] = {
      "Ни у одного реального тела нет таких моментов инерции: каждый из них не больше суммы двух других."},
     {"MainWindow", "The integration became unstable: lower Speed or raise Iterations/frame", "",
      "Интегрирование стало неустойчивым: уменьшите Скорость или увеличьте Итерации/кадр"},
+    {"PlotWindow", "ω as on the panel, rad/s", "", "ω как на панели, рад/с"},
+    {"PlotWindow", "time of the panel's motion (clock × Speed), s", "",
+     "время движения на панели (часы × Скорость), с"},
     {"about", kAboutEn, "", kAboutRu},
 };
 

@@ -340,16 +340,8 @@ Looked for in:
         <translation>Экспорт данных в CSV…</translation>
     </message>
     <message>
-        <source>angular velocity, rad/s</source>
-        <translation>угловая скорость, рад/с</translation>
-    </message>
-    <message>
         <source>drift since start, ppm</source>
         <translation>дрейф от старта, ppm</translation>
-    </message>
-    <message>
-        <source>simulated time, s</source>
-        <translation>модельное время, с</translation>
     </message>
     <message>
         <source>Export data as CSV</source>
@@ -366,6 +358,14 @@ Looked for in:
     <message>
         <source>Can't write to </source>
         <translation>Не могу писать в </translation>
+    </message>
+    <message>
+        <source>ω as on the panel, rad/s</source>
+        <translation>ω как на панели, рад/с</translation>
+    </message>
+    <message>
+        <source>time of the panel&apos;s motion (clock × Speed), s</source>
+        <translation>время движения на панели (часы × Скорость), с</translation>
     </message>
 </context>
 <context>
