@@ -157,6 +157,8 @@ const Message kProgram[] = {
     {"PlotWindow", "ω as on the panel, rad/s", "", "ω как на панели, рад/с"},
     {"PlotWindow", "time of the panel's motion (clock × Speed), s", "",
      "время движения на панели (часы × Скорость), с"},
+    {"CommandLine", "Unexpected argument '%1'.", "", "Неожиданный аргумент «%1»."},
+    {"about", "licence: ", "", "лицензия: "},
     {"about", kAboutEn, "", kAboutRu},
 };
 
@@ -435,7 +437,7 @@ void TstTranslations::retranslateFollowsTranslator()
 void TstTranslations::aboutDialog()
 {
     about dlg;
-    QCOMPARE(dlg.windowTitle(), QString::fromUtf8("версия: " KVELTA_VERSION));
+    QCOMPARE(dlg.windowTitle(), QString::fromUtf8("версия: " KVELTA_VERSION ", лицензия: GPL-3.0-or-later"));
     QLabel *label = dlg.findChild<QLabel *>("label");
     QVERIFY(label);
     QCOMPARE(label->text(), QString::fromUtf8(kAboutRu));

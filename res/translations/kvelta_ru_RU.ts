@@ -15,6 +15,10 @@
         <source>Simulates the torque-free rotation of a rigid body and shows it in 3D.</source>
         <translation>Моделирует свободное вращение твёрдого тела и показывает его в 3D.</translation>
     </message>
+    <message>
+        <source>Unexpected argument &apos;%1&apos;.</source>
+        <translation>Неожиданный аргумент «%1».</translation>
+    </message>
 </context>
 <context>
     <name>GLWidget</name>
@@ -389,6 +393,10 @@ Looked for in:
     <message>
         <source>version: </source>
         <translation>версия: </translation>
+    </message>
+    <message>
+        <source>licence: </source>
+        <translation>лицензия: </translation>
     </message>
 </context>
 </TS>
