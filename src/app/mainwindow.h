@@ -149,8 +149,6 @@ private:
     void retranslateViewMenu();
     void attachViewExtras();
     void releaseViewExtras();
-    // False when path is not the name chosen, already exists and the user keeps it.
-    bool mayReplace(const QString &chosen, const QString &path);
 
     void reportMissingDataFiles();
     void widenPresetList();

@@ -12,6 +12,8 @@
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -242,6 +244,40 @@ QSet<QString> tsMessages(const QString &path)
     return keys;
 }
 
+// The finished translations of a translation source file, by "context|source|disambiguation".
+QHash<QString, QString> tsTranslations(const QString &path)
+{
+    QHash<QString, QString> done;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return done;
+    QXmlStreamReader xml(&f);
+    QString context, source, comment, translation;
+    bool finished = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == QLatin1String("name")) {
+                context = xml.readElementText();
+            } else if (xml.name() == QLatin1String("message")) {
+                source.clear(), comment.clear(), translation.clear();
+                finished = false;
+            } else if (xml.name() == QLatin1String("source")) {
+                source = xml.readElementText();
+            } else if (xml.name() == QLatin1String("comment")) {
+                comment = xml.readElementText();
+            } else if (xml.name() == QLatin1String("translation")) {
+                const QString type = xml.attributes().value(QLatin1String("type")).toString();
+                finished = type.isEmpty();
+                translation = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            }
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("message")) {
+            if (finished && !translation.trimmed().isEmpty())
+                done.insert(context + '|' + source + '|' + comment, translation);
+        }
+    }
+    return done;
+}
+
 template <size_t N>
 QSet<QString> tableKeys(const Message (&table)[N])
 {
@@ -263,6 +299,7 @@ private slots:
     void catalogue_data();
     void catalogue();
     void tableIsWholeCatalogue();
+    void everySourceTextIsTranslated();
     void nearMisses_data();
     void nearMisses();
     void mainForm_data();
@@ -321,6 +358,34 @@ void TstTranslations::tableIsWholeCatalogue()
     QCOMPARE(toolkitTexts.size(), int(sizeof kToolkit / sizeof kToolkit[0]));
     QCOMPARE(programTexts, tableKeys(kProgram));
     QCOMPARE(toolkitTexts, tableKeys(kToolkit));
+}
+
+// Every text that the sources and forms pass to the translation functions, as lupdate finds
+// them, has a finished Russian translation in the catalogue.
+void TstTranslations::everySourceTextIsTranslated()
+{
+    const QString root = QDir::cleanPath(KVELTA_DATA_DIR "/..");
+    if (!QFileInfo(QStringLiteral(KVELTA_LUPDATE)).isExecutable()) QSKIP("lupdate is not installed");
+    QTemporaryDir tmp;
+    const QString found = tmp.filePath("found.ts");
+    QProcess lupdate;
+    lupdate.setProcessChannelMode(QProcess::MergedChannels);
+    lupdate.start(QStringLiteral(KVELTA_LUPDATE),
+                  {"-silent", "-locations", "none", "-extensions", "cpp,h,ui", root + "/src", "-ts", found});
+    QVERIFY(lupdate.waitForFinished(120000));
+    QVERIFY2(lupdate.exitCode() == 0, lupdate.readAll().constData());
+    const QSet<QString> used = tsMessages(found);
+    QVERIFY(used.size() > 50);
+    const QHash<QString, QString> done = tsTranslations(root + "/res/translations/kvelta_ru_RU.ts");
+    QStringList missing;
+    for (const QString &key : used) {
+        // A text with a disambiguation may rely on the translation without one, as the
+        // translator falls back to it.
+        const QString plain = key.left(key.lastIndexOf('|') + 1);
+        if (!done.contains(key) && !done.contains(plain)) missing << key;
+    }
+    missing.sort();
+    QVERIFY2(missing.isEmpty(), qPrintable("no Russian translation for:\n" + missing.join('\n')));
 }
 
 void TstTranslations::nearMisses_data()
