@@ -324,7 +324,7 @@ void TraceLayer::paint(const TraceStrip (&strips)[kTraces], const CallerKey &cal
     if (full && big && incremental) {
         // Too long to draw at once: the layer is filled over this paint and the next ones. The
         // first of them draws the copies into the preview framebuffer, the others show it (with
-        // the newest segments added) and fill a slice of the layer.
+        // the segments recorded since) and fill a slice of the layer.
         if (!refillActive || !refillCompatible(strips)) startRefill(strips);
         if (!previewValid) {
             if (!previewFbo && !makeFramebuffer(w, h, previewFbo, previewColour, previewDepth)) {
@@ -360,17 +360,15 @@ void TraceLayer::paint(const TraceStrip (&strips)[kTraces], const CallerKey &cal
                 drawCopies(strips);
                 return;
             }
-            // The newest segments into the preview, as they are, and the preview into the frame.
-            beginLayerDrawing(previewFbo);
+            // The preview into the frame, and the segments recorded since it was drawn, as they are
+            // (a few hundred at most while the layer fills).
+            showingCopies = true;
+            blitInto(previewFbo, target);
             for (int t = 0; t < kTraces; ++t) {
                 const TraceStrip &s = strips[t];
                 const int from = std::max(0, previewDrawn[t].count - 1);
                 if (s.on && s.points && s.count - from >= 2) drawPoints(s.points, from, s.count - 1, s.r, s.g, s.b);
             }
-            endLayerDrawing(target.framebuffer);
-            rememberIn(previewDrawn, strips);
-            showingCopies = true;
-            blitInto(previewFbo, target);
             return;
         }
         // Filled: the layer holds the strips as they were when the refill began; what they
@@ -484,7 +482,9 @@ void TraceLayer::refillSlice(double budgetMs)
 {
     // The layer's framebuffer is bound. The traces go in as a full frame draws them, X, Y, Z each
     // from its first point, in pieces of one strip that share their end points: each segment is
-    // rasterised on its own, so the pieces give the very pixels of the whole.
+    // rasterised on its own, so the pieces give the very pixels of the whole. The frame's work
+    // queued before is finished first, so that the time measured is the slice's own.
+    glFinish();
     const double start = nowMs();
     if (refillClear) {
         ++fullCount;
@@ -498,26 +498,34 @@ void TraceLayer::refillSlice(double budgetMs)
     }
     glEnable(GL_STENCIL_TEST);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-    while (refillTrace < kTraces) {
+    // As many points as the time allows at the rate measured so far, in one draw per trace, so
+    // that the GL rasterises one part while it transforms the next; then it is waited for once.
+    const double fit = (budgetMs - (nowMs() - start)) * 1e6 / std::max(1.0, refillNsPerPoint);
+    int budget = int(std::min(double(1 << 24), std::max(2000.0, fit)));
+    int drawnPoints = 0;
+    while (refillTrace < kTraces && budget > 0) {
         const Drawn &b = refillBase[refillTrace];
         if (!b.on || !b.points || refillNext >= b.count - 1) {
             ++refillTrace;
             refillNext = 0;
             continue;
         }
-        const double left = budgetMs - (nowMs() - start);
-        if (left <= 0) break;
-        // As many points as the time left allows at the rate measured so far.
-        const double fit = left * 1e6 / std::max(1.0, refillNsPerPoint);
-        const int chunk = int(std::min(double(1 << 22), std::max(2000.0, fit)));
-        const int last = std::min(b.count - 1, refillNext + chunk);
-        const double t0 = nowMs();
+        const int last = std::min(b.count - 1, refillNext + budget);
         glStencilFunc(GL_ALWAYS, refillTrace + 1, 0xff);
         drawPoints(b.points, refillNext, last, b.r, b.g, b.b);
-        glFinish(); // the time it takes, rasterising included
-        refillNsPerPoint = 0.5 * refillNsPerPoint + 0.5 * (nowMs() - t0) * 1e6 / (last - refillNext);
         segmentCount += last - refillNext;
+        drawnPoints += last - refillNext;
+        budget -= last - refillNext;
         refillNext = last;
+    }
+    glFinish(); // the time it takes, rasterising included
+    if (drawnPoints > 0) refillNsPerPoint = 0.5 * refillNsPerPoint + 0.5 * (nowMs() - start) * 1e6 / drawnPoints;
+    // Skips what is left of a finished trace, so that the last slice ends the refill.
+    while (refillTrace < kTraces) {
+        const Drawn &b = refillBase[refillTrace];
+        if (b.on && b.points && refillNext < b.count - 1) break;
+        ++refillTrace;
+        refillNext = 0;
     }
     glDisable(GL_STENCIL_TEST);
     if (refillTrace >= kTraces) refillActive = false;

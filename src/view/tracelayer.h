@@ -82,8 +82,8 @@ public:
     int directLimit = 30000;
     // Time a paint may spend filling the layer, and refine() between paints; and feeding the
     // copies with the points that they lack (after a jump in length, or at a new viewport size).
-    double refillMsPerPaint = 5;
-    double refillMsBetweenPaints = 12;
+    double refillMsPerPaint = 7;
+    double refillMsBetweenPaints = 16;
     double feedMsPerPaint = 2;
 
     // For tests and measurements.
@@ -139,7 +139,7 @@ private:
     GLuint fbo = 0, colourBuffer = 0, depthBuffer = 0;
     GLenum layerDepthFormat = 0;
     // While the layer is filled over several paints, the frames show the copies drawn once into
-    // this framebuffer of the layer's size, the newest segments added.
+    // this framebuffer of the layer's size, and the segments recorded since.
     GLuint previewFbo = 0, previewColour = 0, previewDepth = 0;
     bool previewValid = false;
     Drawn previewDrawn[kTraces];
