@@ -53,6 +53,7 @@ SettingsContent readSettings(QTextStream &in)
     SettingsContent c;
     bool colorSeen = false;
     bool lineWidthSeen = false;
+    bool motionSeen = false;
     // Once the table is full, further sections are dropped together with their keys.
     bool sectionIgnored = false;
 
@@ -85,6 +86,13 @@ SettingsContent readSettings(QTextStream &in)
         if (!lineWidthSeen && line.startsWith(QLatin1String("Line"))) {
             c.lineWidth = valueField(line).toFloat();
             lineWidthSeen = true;
+        }
+        // Like the display lines, the first one counts wherever it stands. Readers that predate
+        // it skip it: before the first header as a key without a preset, inside a section as an
+        // unknown key.
+        if (!motionSeen && line.section(QLatin1Char('='), 0, 0).trimmed() == QLatin1String("Motion")) {
+            c.exactMotion = valueField(line).trimmed().compare(QLatin1String("Exact"), Qt::CaseInsensitive) == 0;
+            motionSeen = true;
         }
 
         // Keys before the first header have no preset to go to.
@@ -137,7 +145,7 @@ SettingsContent readSettingsText(const QString &text)
     return readSettings(in);
 }
 
-QString settingsText(const QColor &color, float lineWidth, const QList<Preset> &presets)
+QString settingsText(const QColor &color, float lineWidth, const QList<Preset> &presets, bool exactMotion)
 {
     // An invalid colour has no components; it is stored as black.
     const QString rgb = color.isValid() ? color.name(QColor::HexRgb).mid(1) : QStringLiteral("000000");
@@ -145,6 +153,7 @@ QString settingsText(const QColor &color, float lineWidth, const QList<Preset> &
     QString s;
     s += QLatin1String("Color=") + rgb + QLatin1Char('\n');
     s += QLatin1String("LineWidth=") + formatNumber(double(lineWidth)) + QLatin1Char('\n');
+    if (exactMotion) s += QLatin1String("Motion=Exact\n");
     s += QLatin1Char('\n');
     for (const Preset &p : presets) {
         // An empty name marks a slot that is not kept.
@@ -163,9 +172,10 @@ QString settingsText(const QColor &color, float lineWidth, const QList<Preset> &
     return s;
 }
 
-void writeSettings(QTextStream &out, const QColor &color, float lineWidth, const QList<Preset> &presets)
+void writeSettings(QTextStream &out, const QColor &color, float lineWidth, const QList<Preset> &presets,
+                   bool exactMotion)
 {
-    out << settingsText(color, lineWidth, presets);
+    out << settingsText(color, lineWidth, presets, exactMotion);
 }
 
 } // namespace kvelta

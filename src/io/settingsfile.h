@@ -24,6 +24,7 @@ struct Preset {
 struct SettingsContent {
     QColor color = QColor(Qt::black); // black when the file has no colour line; may be invalid
     float lineWidth = 1.0f;           // 1 when the file has no line-width line
+    bool exactMotion = false;         // "Motion=Exact"; any other value, or none, is the classic method
     QList<Preset> presets;            // at most kMaxPresets
     int iterPerFrameLines = 0;        // "iterPerFrame" lines that belong to the kept presets
 };
@@ -33,9 +34,11 @@ struct SettingsContent {
 SettingsContent readSettings(QTextStream &in);
 SettingsContent readSettingsText(const QString &text);
 
-// Writes the display lines and every preset with a non-empty name.
-void writeSettings(QTextStream &out, const QColor &color, float lineWidth, const QList<Preset> &presets);
-QString settingsText(const QColor &color, float lineWidth, const QList<Preset> &presets);
+// Writes the display lines and every preset with a non-empty name. The motion line is written
+// only for the exact motion, so that a file of the classic method reads as it always did.
+void writeSettings(QTextStream &out, const QColor &color, float lineWidth, const QList<Preset> &presets,
+                   bool exactMotion = false);
+QString settingsText(const QColor &color, float lineWidth, const QList<Preset> &presets, bool exactMotion = false);
 
 // "%g" with six significant digits and "." whatever the locale (1e+06 for one million).
 QString formatNumber(double v);

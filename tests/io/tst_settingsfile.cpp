@@ -143,6 +143,8 @@ private slots:
     void sectionsBeyondCapacity();
     void fileRoundTrip();
     void defaultIni();
+    void motionKey_data();
+    void motionKey();
 };
 
 void TestSettingsFile::readAndRewrite_data()
@@ -528,6 +530,44 @@ void TestSettingsFile::defaultIni()
     QVERIFY(p.ix < p.iy && p.iy < p.iz);
     QVERIFY(std::abs(p.wy) > 100 * std::abs(p.wx) && std::abs(p.wy) > 100 * std::abs(p.wz));
     QVERIFY(p.wx != 0 || p.wz != 0);
+}
+
+// The method of the motion: written only for the exact one, so that a classic file is byte for
+// byte what it always was; read wherever it stands, the first line counting; and a reader that
+// predates it (the presets part of this reader, which knows no such key) loses nothing else.
+void TestSettingsFile::motionKey_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("exact");
+    QTest::addColumn<QString>("written");
+    const QString exactHead = QStringLiteral("Color=000000\nLineWidth=1\nMotion=Exact\n\n");
+    QTest::newRow("none: classic") << "Color=000000\nLineWidth=1\n[a]\nIx=2\n"
+                                   << false << kDefaultHead + section("a", {"Ix=2"});
+    QTest::newRow("exact") << "Color=000000\nLineWidth=1\nMotion=Exact\n[a]\nIx=2\n"
+                           << true << exactHead + section("a", {"Ix=2"});
+    QTest::newRow("classic written out") << "Motion=Classic\n[a]\n" << false << kDefaultHead + section("a");
+    QTest::newRow("spaces and case") << "Motion = exact \n[a]\n" << true << exactHead + section("a");
+    QTest::newRow("inside a section, between its keys") << "[a]\nIx=2\nMotion=Exact\nIy=3\n"
+                                                        << true << exactHead + section("a", {"Ix=2", "Iy=3"});
+    QTest::newRow("the first line counts") << "Motion=Classic\nMotion=Exact\n[a]\n"
+                                           << false << kDefaultHead + section("a");
+    QTest::newRow("an unknown value is classic") << "Motion=Poinsot\n[a]\n" << false << kDefaultHead + section("a");
+    QTest::newRow("a key that only begins alike") << "MotionBlur=Exact\n[a]\n" << false << kDefaultHead + section("a");
+}
+
+void TestSettingsFile::motionKey()
+{
+    QFETCH(QString, input);
+    QFETCH(bool, exact);
+    QFETCH(QString, written);
+    const SettingsContent c = readSettingsText(input);
+    QCOMPARE(c.exactMotion, exact);
+    QCOMPARE(settingsText(c.color, c.lineWidth, c.presets, c.exactMotion), written);
+    // Without the key the text is the one every reader knows; with it, the same reader takes the
+    // presets and display lines exactly as from the text without it.
+    const SettingsContent again = readSettingsText(written);
+    QCOMPARE(again.exactMotion, exact);
+    QCOMPARE(rewrite(again), rewrite(c));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)
