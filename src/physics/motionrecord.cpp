@@ -37,7 +37,8 @@ void MotionRecord::restart(double Ix, double Iy, double Iz, double wx, double wy
     ++generation_;
 }
 
-void MotionRecord::add(double dt, double Ix, double Iy, double Iz, double wx, double wy, double wz, double speed)
+void MotionRecord::add(double dt, double Ix, double Iy, double Iz, double wx, double wy, double wz, double speed,
+                       double apart)
 {
     panelUnits(wx, wy, wz, speed);
     time_ += dt;
@@ -53,6 +54,7 @@ void MotionRecord::add(double dt, double Ix, double Iy, double Iz, double wx, do
     s.wz = wz;
     s.twoE = twiceKineticEnergy(Ix, Iy, Iz, wx, wy, wz);
     s.L2 = angularMomentumSquared(Ix, Iy, Iz, wx, wy, wz);
+    s.apart = apart;
     ++count_;
     ++added_;
     // Older than the window (by simulated time, which a new tick has just moved on).
