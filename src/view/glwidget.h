@@ -14,6 +14,7 @@
 #include <QSurfaceFormat>
 
 #include <functional>
+#include "exactmotion.h"
 #include "tracelayer.h"
 
 class QTimer;
@@ -68,6 +69,22 @@ public:
     double omegaAtStart;
     // Called once per tick after the sub-steps, before the repaint (the plot samples here).
     std::function<void()> afterTick;
+
+    // The motion of a tick: the classic explicit Euler sub-steps (the default), or with
+    // exactMotion the closed form of the exact motion at the simulated time, which sets bodyMatrix
+    // and ω; iterPerFrame then changes nothing. Beside the classic method the exact motion runs
+    // from the same start as the ghost, drawn when showGhost is set.
+    bool exactMotion = false;
+    bool showGhost = false;
+    // Advances the motion by dt simulated seconds, as a tick does by timeStep.
+    void advanceMotion(double dt);
+    // Starts the exact motion afresh from the current bodyMatrix and ω, wherever the classic one
+    // takes a new start (and when the body is turned by keys or reset).
+    void restartExactMotion();
+    const kvelta::ExactMotion &exactState() const { return exact; }
+    double exactTime = 0;   // simulated seconds since the exact motion started
+    double ghostMatrix[16]; // its orientation then, laid out as bodyMatrix
+    double exactApart = 0;  // degrees between bodyMatrix and ghostMatrix; NaN without an exact motion
 
     void animate();
     void pause();
@@ -141,6 +158,9 @@ private:
     void applyBackgroundColor();
     GLuint makeVectorArrow();
     void drawVectorArrows();
+    void drawGhost();
+    void advanceExactMotion();
+    void followExactMotion();
     void recordTrace(double *buffer, int &end, int column, kvelta::TraceStrip &strip);
     void drawTraces();
     void warn(const QString &text);
@@ -151,6 +171,7 @@ private:
     bool inGLSetup = false;           // GL state is being built (a warning may be open)
     QSet<QByteArray> reportedMissing; // mesh files already reported as unreadable
     kvelta::TraceLayer layer;         // the traces drawn so far; released with the lists
+    kvelta::ExactMotion exact;        // the exact motion since its last start
     int viewport[4] = {0, 0, 0, 0};   // set by resizeGL, applied by every paint
     bool framePainted = false;        // updateGL painted the framebuffer; the next paint event only shows it
     QTimer *showTimer = nullptr;      // a frame painted too soon after the last shown one waits for it

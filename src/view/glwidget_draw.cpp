@@ -174,10 +174,12 @@ void GLWidget::paintGL()
         glRotated(localAngle, localAxis[0], localAxis[1], localAxis[2]);
         glMultMatrixd(bodyMatrix);
         glGetDoublev(GL_MODELVIEW_MATRIX, bodyMatrix);
+        restartExactMotion(); // from the orientation the keys gave the body
     }
     if (resetBody == 1) {
         loadIdentity(bodyMatrix);
         resetBody = 0;
+        restartExactMotion();
     }
     if (viewAngleX != 0 || viewAngleY != 0 || viewAngleZ != 0) {
         glLoadIdentity();
@@ -207,6 +209,7 @@ void GLWidget::paintGL()
     drawObject(arrowList);
     if (drawEllipsoid) drawObject0(ellipsoidList);
     glPopMatrix();
+    if (showGhost && !exactMotion && exactState().valid()) drawGhost();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
@@ -401,6 +404,34 @@ void GLWidget::drawVectorArrows()
     drawArrowAlong(vectorList, lLab, 1.0, 1.3);
     glColor4f(1.0f, 0.2f, 1.0f, 1.0f);
     drawArrowAlong(vectorList, wLab, wScale, 1.0);
+}
+
+// The exact motion's triad as thin translucent lines over the scene, in the triad's colours: where
+// the body would be, drawn whatever hides it.
+void GLWidget::drawGhost()
+{
+    const GLfloat kGhostAlpha = 0.55f;
+    glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glLineWidth(2.0f);
+    glPushMatrix();
+    glLoadIdentity();
+    glMultMatrixd(viewMatrix);
+    glMultMatrixd(ghostMatrix);
+    glScalef(zoom, zoom, zoom); // as long as the triad's arrows
+    glBegin(GL_LINES);
+    for (int axis = 0; axis < 3; ++axis) {
+        glColor4f(kAxisColours[axis][0], kAxisColours[axis][1], kAxisColours[axis][2], kGhostAlpha);
+        glVertex3f(0.0f, 0.0f, 0.0f);
+        glVertex3f(axis == 0 ? 1.0f : 0.0f, axis == 1 ? 1.0f : 0.0f, axis == 2 ? 1.0f : 0.0f);
+    }
+    glEnd();
+    glPopMatrix();
+    glPopAttrib();
 }
 
 GLuint GLWidget::makeSphere(float radius, QString imageFile, int slices, int stacks)
