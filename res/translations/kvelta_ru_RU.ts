@@ -185,6 +185,14 @@ Do you want to replace it?</source>
         <source>texture </source>
         <translation>текстура </translation>
     </message>
+    <message>
+        <source>Exact motion: every moment of inertia must be positive; the body holds still.</source>
+        <translation>Точное движение: все моменты инерции должны быть положительными; тело стоит на месте.</translation>
+    </message>
+    <message>
+        <source>Exact motion: the angular velocity is too large; the body holds still.</source>
+        <translation>Точное движение: слишком большая угловая скорость; тело стоит на месте.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>
@@ -280,6 +288,26 @@ Do you want to replace it?</source>
         <source>&amp;Info</source>
         <translation>&amp;Инфо</translation>
     </message>
+    <message>
+        <source>Simulation</source>
+        <translation>Моделирование</translation>
+    </message>
+    <message>
+        <source>Classic (explicit Euler)</source>
+        <translation>Классическое (явный метод Эйлера)</translation>
+    </message>
+    <message>
+        <source>Exact</source>
+        <translation>Точное</translation>
+    </message>
+    <message>
+        <source>Show the exact motion as a ghost</source>
+        <translation>Показывать точное движение призраком</translation>
+    </message>
+    <message>
+        <source>Explicit Euler sub-steps per frame. In Exact mode they change nothing of the motion.</source>
+        <translation>Подшаги явного метода Эйлера на кадр. В точном режиме они ничего не меняют в движении.</translation>
+    </message>
 </context>
 <context>
     <name>PlotWindow</name>
@@ -318,6 +346,14 @@ Do you want to replace it?</source>
     <message>
         <source>Can't write to </source>
         <translation>Не могу писать в </translation>
+    </message>
+    <message>
+        <source>off the exact motion, degrees</source>
+        <translation>отклонение от точного движения, градусы</translation>
+    </message>
+    <message>
+        <source>off the exact motion</source>
+        <translation>отклонение от точного движения</translation>
     </message>
 </context>
 <context>

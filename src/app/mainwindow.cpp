@@ -197,6 +197,11 @@ void MainWindow::applyAppearance()
     glWidget->changeBackgroundColor();
     glWidget->lineWidth = lineWidth;
     glWidget->changeLineWidth();
+    // The method of the motion is kept with the appearance; the menu follows the file.
+    glWidget->exactMotion = exactMotion;
+    glWidget->showGhost = ui->actionExactGhost->isChecked();
+    (exactMotion ? ui->actionMotionExact : ui->actionMotionClassic)->setChecked(true);
+    restartExactMotion();
 }
 
 void MainWindow::warn(const QString &text)
@@ -232,6 +237,7 @@ void MainWindow::LoadValues()
     glWidget->drawZ = ui->zb->isChecked();
     glWidget->iterPerFrame = int(iter);
     attachViewExtras();
+    restartExactMotion();
     glWidget->updateGL();
 }
 
@@ -256,16 +262,19 @@ void MainWindow::on_Iz_valueChanged(double Lz)
 void MainWindow::on_WX_valueChanged(double WX)
 {
     glWidget->omegaX = glWidget->speed * WX;
+    restartExactMotion();
 }
 
 void MainWindow::on_WY_valueChanged(double WY)
 {
     glWidget->omegaY = glWidget->speed * WY;
+    restartExactMotion();
 }
 
 void MainWindow::on_WZ_valueChanged(double WZ)
 {
     glWidget->omegaZ = glWidget->speed * WZ;
+    restartExactMotion();
 }
 
 void MainWindow::on_speed_valueChanged(double speed)
@@ -278,6 +287,7 @@ void MainWindow::on_speed_valueChanged(double speed)
     glWidget->omegaY = w.y;
     glWidget->omegaZ = w.z;
     glWidget->speed = speed;
+    restartExactMotion(); // from where the body is, with the rescaled ω
 }
 
 void MainWindow::on_iterPerFrame_valueChanged(double iterPerFrame)
@@ -360,6 +370,7 @@ void MainWindow::on_pushButton_clicked()
         statusTimer->start(kStatusPeriodMs);
         setRunLook(Running);
         messageLabel->setText(QString());
+        showExactProblem();
     }
 }
 

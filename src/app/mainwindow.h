@@ -61,6 +61,7 @@ public:
     QString homePath;
     QColor backgroundColor;
     float lineWidth;
+    bool exactMotion = false; // the Simulation menu's method, kept in the settings file
 
     // The View menu (mainwindow_view.cpp): the live plot of the motion and the L and ω arrows.
     QMenu *menuView;
@@ -123,6 +124,8 @@ private slots:
     void showVectors(bool on);
     void restartRecord();
     void speedChangedForRecord(double speed);
+    void on_actionMotionExact_toggled(bool on);
+    void on_actionExactGhost_toggled(bool on);
 
 private:
     bool saveSettingsFile();
@@ -146,6 +149,10 @@ private:
     void retranslateViewMenu();
     void attachViewExtras();
     void releaseViewExtras();
+    // The Simulation menu (mainwindow_motion.cpp): the exact motion starts afresh wherever the
+    // classic one does, and the status bar says when it cannot.
+    void restartExactMotion();
+    void showExactProblem();
 
     Dialogs *dialogs;
     double recordSpeed = 0;              // the speed the record last saw, to notice a start from rest

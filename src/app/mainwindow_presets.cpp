@@ -227,6 +227,7 @@ void MainWindow::applySettings(const kvelta::SettingsContent &content)
         if (!appendSlot(p)) break;
     backgroundColor = content.color;
     lineWidth = content.lineWidth;
+    exactMotion = content.exactMotion;
 }
 
 void MainWindow::SaveSettings()
@@ -252,7 +253,7 @@ bool MainWindow::saveSettingsFile()
     const bool readOnly = existing.exists() && (!existing.isWritable() || !(existing.permissions() & anyWrite));
     const bool ok = !readOnly && kvelta::saveAtomically(settingsFile, [&](QIODevice &file) {
         QTextStream out(&file);
-        kvelta::writeSettings(out, glWidget->backgroundColor, lineWidth, presets);
+        kvelta::writeSettings(out, glWidget->backgroundColor, lineWidth, presets, exactMotion);
         out.flush();
         return out.status() == QTextStream::Ok;
     });

@@ -70,8 +70,8 @@ void MainWindow::attachViewExtras()
     GLWidget *view = glWidget;
     kvelta::MotionRecord *record = motionRecord;
     view->afterTick = [view, record] {
-        record->add(view->timeStep, view->Ix, view->Iy, view->Iz, view->omegaX, view->omegaY, view->omegaZ,
-                    view->speed);
+        record->add(view->timeStep, view->Ix, view->Iy, view->Iz, view->omegaX, view->omegaY, view->omegaZ, view->speed,
+                    view->exactApart);
     };
     view->drawVectors = actionVectors->isChecked();
     restartRecord();

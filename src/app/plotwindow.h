@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The live plot of the motion, a window of its own beside the main window: the angular
 // velocity over the last minute of simulated time and, below it, the drift of the two
-// invariants since the motion was last started. It shows a MotionRecord that the main
+// invariants since the motion was last started, with the angle by which the body drawn has
+// parted from the exact motion on the right-hand axis. It shows a MotionRecord that the main
 // window fills once per tick, and repaints at most about 30 times a second.
 #pragma once
 
@@ -37,6 +38,7 @@ public:
     QPushButton *exportButton;
     QCPGraph *omegaGraph[3]; // ωx, ωy, ωz
     QCPGraph *driftGraph[2]; // 2E, |L|²
+    QCPGraph *apartGraph;    // degrees between the body and the exact motion, on the drift plot's right axis
     QCPAxisRect *driftRect;
     QTimer *repaintTimer;
 
@@ -71,8 +73,9 @@ private:
         double openFrom = 0; // first key written for the open bucket
         bool drawn = false;  // the open bucket's points are in the graph
     };
-    Series series[5];
-    QCPGraph *seriesGraph(int k) const { return k < 3 ? omegaGraph[k] : driftGraph[k - 3]; }
+    static const int kSeries = 6;
+    Series series[kSeries];
+    QCPGraph *seriesGraph(int k) const { return k < 3 ? omegaGraph[k] : k < 5 ? driftGraph[k - 3] : apartGraph; }
     void addToSeries(int k, double t, double v);
     void writeBucket(int k);
 

@@ -9,6 +9,7 @@
 #define KVELTA_FORM_HEADER(name) <name>
 #include KVELTA_FORM_HEADER(ui_mainwindow.h)
 
+#include <QActionGroup>
 #include <QMetaEnum>
 #include <QRegularExpression>
 #include <QSpacerItem>
@@ -246,7 +247,7 @@ void TstForms::mainForm_data()
         row(a[0], "@shortcut", QString(a[2]));
         row(a[0], "@hasIcon", false);
     }
-    row("menuBar", "@menu", "menu_File,menuSettings,menuHelp");
+    row("menuBar", "@menu", "menu_File,menuSettings,menuSimulation,menuHelp");
     row("menu_File", "@class", "QMenu");
     row("menu_File", "title", "&File");
     row("menu_File", "@menu",
@@ -255,6 +256,24 @@ void TstForms::mainForm_data()
     row("menuSettings", "@class", "QMenu");
     row("menuSettings", "title", "Settings");
     row("menuSettings", "@menu", "actionBackground_color,actionLine_width,actionLoad_settings_file");
+    row("menuSimulation", "@class", "QMenu");
+    row("menuSimulation", "title", "Simulation");
+    row("menuSimulation", "@menu", "actionMotionClassic,actionMotionExact,-,actionExactGhost");
+    // The method of the motion: two radio actions, classic at first; the ghost, off.
+    const char *checkable[][3] = {
+        {"actionMotionClassic", "Classic (explicit Euler)", "true"},
+        {"actionMotionExact", "Exact", "false"},
+        {"actionExactGhost", "Show the exact motion as a ghost", "false"},
+    };
+    for (auto &a : checkable) {
+        row(a[0], "@class", "QAction");
+        row(a[0], "text", QString::fromUtf8(a[1]));
+        row(a[0], "checkable", true);
+        row(a[0], "checked", QByteArray(a[2]) == "true");
+        row(a[0], "@shortcut", QString());
+    }
+    row("motionGroup", "@class", "QActionGroup");
+    row("motionGroup", "exclusionPolicy", int(QActionGroup::ExclusionPolicy::Exclusive));
     row("menuHelp", "@class", "QMenu");
     row("menuHelp", "title", "Help");
     row("menuHelp", "@menu", "action_Info");
@@ -356,6 +375,8 @@ void TstForms::mainForm_data()
     row("save", "toolTip", "save settings");
     row("delete_2", "text", QString(QChar(0x2013)));
     row("delete_2", "toolTip", "delete settings");
+    row("iterPerFrame", "toolTip",
+        "Explicit Euler sub-steps per frame. In Exact mode they change nothing of the motion.");
     for (const char *b : {"save", "delete_2"}) {
         row(b, "@class", "QPushButton");
         row(b, "@bold", "bold");

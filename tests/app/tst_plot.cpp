@@ -361,7 +361,8 @@ private slots:
         QCOMPARE(plot->driftRect->axis(QCPAxis::atBottom)->label(), QStringLiteral("модельное время, с"));
         QCoreApplication::removeTranslator(&ru);
         QTRY_COMPARE(w->menuView->title(), QStringLiteral("View"));
-        QCOMPARE(w->menuBar()->actions().indexOf(w->menuView->menuAction()), 2); // before Help
+        QCOMPARE(w->menuBar()->actions().indexOf(w->menuView->menuAction()),
+                 w->menuBar()->actions().indexOf(w->ui->menuHelp->menuAction()) - 1); // before Help
     }
 
     // Off by default: the default scene shows neither colour.

@@ -142,6 +142,18 @@ const Message kProgram[] = {
     {"MainWindowClass", "save settings", "", "сохранить настройки"},
     {"about", "version: ", "", "версия: "},
     {"about", kAboutEn, "", kAboutRu},
+    {"MainWindow", "Exact motion: every moment of inertia must be positive; the body holds still.", "",
+     "Точное движение: все моменты инерции должны быть положительными; тело стоит на месте."},
+    {"MainWindow", "Exact motion: the angular velocity is too large; the body holds still.", "",
+     "Точное движение: слишком большая угловая скорость; тело стоит на месте."},
+    {"MainWindowClass", "Simulation", "", "Моделирование"},
+    {"MainWindowClass", "Classic (explicit Euler)", "", "Классическое (явный метод Эйлера)"},
+    {"MainWindowClass", "Exact", "", "Точное"},
+    {"MainWindowClass", "Show the exact motion as a ghost", "", "Показывать точное движение призраком"},
+    {"MainWindowClass", "Explicit Euler sub-steps per frame. In Exact mode they change nothing of the motion.", "",
+     "Подшаги явного метода Эйлера на кадр. В точном режиме они ничего не меняют в движении."},
+    {"PlotWindow", "off the exact motion, degrees", "", "отклонение от точного движения, градусы"},
+    {"PlotWindow", "off the exact motion", "", "отклонение от точного движения"},
 };
 
 // Standard buttons: the same texts under the class that Qt 5 asks (QPlatformTheme) and the
@@ -374,6 +386,12 @@ void TstTranslations::mainForm_data()
     row("menu_File", "title", "&Файл");
     row("menuSettings", "title", "Настройки");
     row("menuHelp", "title", "Справка");
+    row("menuSimulation", "title", "Моделирование");
+    row("actionMotionClassic", "text", "Классическое (явный метод Эйлера)");
+    row("actionMotionExact", "text", "Точное");
+    row("actionExactGhost", "text", "Показывать точное движение призраком");
+    row("iterPerFrame", "toolTip",
+        "Подшаги явного метода Эйлера на кадр. В точном режиме они ничего не меняют в движении.");
     // Fixed texts stay as they are.
     row("label_8", "@visible", "IX");
     row("label_10", "@visible", "IZ");
