@@ -349,7 +349,7 @@ Do you want to replace it?</source>
     </message>
     <message>
         <source>off the exact motion, degrees</source>
-        <translation>отклонение от точного движения, градусы</translation>
+        <translation>отклонение от точного, °</translation>
     </message>
     <message>
         <source>off the exact motion</source>

@@ -152,7 +152,7 @@ const Message kProgram[] = {
     {"MainWindowClass", "Show the exact motion as a ghost", "", "Показывать точное движение призраком"},
     {"MainWindowClass", "Explicit Euler sub-steps per frame. In Exact mode they change nothing of the motion.", "",
      "Подшаги явного метода Эйлера на кадр. В точном режиме они ничего не меняют в движении."},
-    {"PlotWindow", "off the exact motion, degrees", "", "отклонение от точного движения, градусы"},
+    {"PlotWindow", "off the exact motion, degrees", "", "отклонение от точного, °"},
     {"PlotWindow", "off the exact motion", "", "отклонение от точного движения"},
 };
 
