@@ -40,18 +40,16 @@ void MainWindow::restartExactMotion()
 // the message goes again once the motion can be had.
 void MainWindow::showExactProblem()
 {
-    static const char kProblemProperty[] = "kveltaExactProblem";
+    if (!messageLabel) return;
     const kvelta::ExactMotion::Problem problem = glWidget->exactState().problem();
     QString text;
     if (exactMotion && problem == kvelta::ExactMotion::Problem::MomentNotPositive)
         text = tr("Exact motion: every moment of inertia must be positive; the body holds still.");
     else if (exactMotion && problem == kvelta::ExactMotion::Problem::NotFinite)
         text = tr("Exact motion: the angular velocity is too large; the body holds still.");
-    if (!text.isEmpty()) {
+    if (!text.isEmpty())
         messageLabel->setText(QLatin1String("<small>") + text + QLatin1String("</small>"));
-        messageLabel->setProperty(kProblemProperty, true);
-    } else if (messageLabel->property(kProblemProperty).toBool()) {
-        messageLabel->setText(QString());
-        messageLabel->setProperty(kProblemProperty, false);
-    }
+    else if (messageLabel->text() == shownExactProblem)
+        messageLabel->clear();
+    shownExactProblem = text.isEmpty() ? QString() : messageLabel->text();
 }
