@@ -53,6 +53,7 @@ SettingsContent readSettings(QTextStream &in)
     SettingsContent c;
     bool colorSeen = false;
     bool lineWidthSeen = false;
+    bool momentsSeen = false;
     // Once the table is full, further sections are dropped together with their keys.
     bool sectionIgnored = false;
 
@@ -87,6 +88,11 @@ SettingsContent readSettings(QTextStream &in)
             lineWidthSeen = true;
         }
 
+        if (!momentsSeen && line.startsWith(QLatin1String("MomentsFromShape"))) {
+            c.momentsFromShape = valueField(line).trimmed() != QLatin1String("0");
+            momentsSeen = true;
+        }
+
         // Keys before the first header have no preset to go to.
         if (c.presets.isEmpty() || sectionIgnored) continue;
 
@@ -114,6 +120,9 @@ SettingsContent readSettings(QTextStream &in)
             p.wz = v;
         else if (key == QLatin1String("Speed"))
             p.speed = v;
+        else if (key == QLatin1String("Body"))
+            // The whole rest of the line: a file name may hold "=" as well.
+            p.body = line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
         else if (key == QLatin1String("iterPerFrame")) {
             p.iterPerFrame = truncateToInt(v);
             ++c.iterPerFrameLines;
@@ -137,7 +146,7 @@ SettingsContent readSettingsText(const QString &text)
     return readSettings(in);
 }
 
-QString settingsText(const QColor &color, float lineWidth, const QList<Preset> &presets)
+QString settingsText(const QColor &color, float lineWidth, const QList<Preset> &presets, bool momentsFromShape)
 {
     // An invalid colour has no components; it is stored as black.
     const QString rgb = color.isValid() ? color.name(QColor::HexRgb).mid(1) : QStringLiteral("000000");
@@ -145,11 +154,13 @@ QString settingsText(const QColor &color, float lineWidth, const QList<Preset> &
     QString s;
     s += QLatin1String("Color=") + rgb + QLatin1Char('\n');
     s += QLatin1String("LineWidth=") + formatNumber(double(lineWidth)) + QLatin1Char('\n');
+    if (!momentsFromShape) s += QLatin1String("MomentsFromShape=0\n");
     s += QLatin1Char('\n');
     for (const Preset &p : presets) {
         // An empty name marks a slot that is not kept.
         if (p.name.isEmpty()) continue;
         s += QLatin1Char('[') + p.name + QLatin1String("]\n");
+        if (!p.body.isEmpty()) s += QLatin1String("Body=") + p.body + QLatin1Char('\n');
         s += QLatin1String("Ix=") + formatNumber(p.ix) + QLatin1Char('\n');
         s += QLatin1String("Iy=") + formatNumber(p.iy) + QLatin1Char('\n');
         s += QLatin1String("Iz=") + formatNumber(p.iz) + QLatin1Char('\n');
@@ -163,9 +174,10 @@ QString settingsText(const QColor &color, float lineWidth, const QList<Preset> &
     return s;
 }
 
-void writeSettings(QTextStream &out, const QColor &color, float lineWidth, const QList<Preset> &presets)
+void writeSettings(QTextStream &out, const QColor &color, float lineWidth, const QList<Preset> &presets,
+                   bool momentsFromShape)
 {
-    out << settingsText(color, lineWidth, presets);
+    out << settingsText(color, lineWidth, presets, momentsFromShape);
 }
 
 } // namespace kvelta

@@ -19,11 +19,15 @@ struct Preset {
     double wx = 0, wy = 0, wz = 0; // body-frame angular velocity, rad/s
     double speed = 1;
     int iterPerFrame = 1000;
+    // "Body=": the mesh file the preset turns, a name looked up like the data files; empty for a
+    // preset that keeps whatever body is shown.
+    QString body;
 };
 
 struct SettingsContent {
     QColor color = QColor(Qt::black); // black when the file has no colour line; may be invalid
     float lineWidth = 1.0f;           // 1 when the file has no line-width line
+    bool momentsFromShape = true;     // "MomentsFromShape=0" turns it off; on when the file has no such line
     QList<Preset> presets;            // at most kMaxPresets
     int iterPerFrameLines = 0;        // "iterPerFrame" lines that belong to the kept presets
 };
@@ -33,9 +37,12 @@ struct SettingsContent {
 SettingsContent readSettings(QTextStream &in);
 SettingsContent readSettingsText(const QString &text);
 
-// Writes the display lines and every preset with a non-empty name.
-void writeSettings(QTextStream &out, const QColor &color, float lineWidth, const QList<Preset> &presets);
-QString settingsText(const QColor &color, float lineWidth, const QList<Preset> &presets);
+// Writes the display lines and every preset with a non-empty name. "MomentsFromShape=0" is
+// written only when it is off, and "Body=" only for presets that have a body, so that a file
+// without either reads as before, in this version and in older ones.
+void writeSettings(QTextStream &out, const QColor &color, float lineWidth, const QList<Preset> &presets,
+                   bool momentsFromShape = true);
+QString settingsText(const QColor &color, float lineWidth, const QList<Preset> &presets, bool momentsFromShape = true);
 
 // "%g" with six significant digits and "." whatever the locale (1e+06 for one million).
 QString formatNumber(double v);
