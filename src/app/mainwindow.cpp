@@ -99,6 +99,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     ui->setupUi(this);
     setupViewMenu();
+    setupBodyActions();
 
     omegaXText = QStringLiteral("<font color=red>&omega;<sub>X</sub>");
     omegaYText = QStringLiteral("<font color=green>&omega;<sub>Y</sub>");
@@ -127,15 +128,16 @@ MainWindow::MainWindow(QWidget *parent)
     statusBar()->addPermanentWidget(omegaYLabel, 1);
     statusBar()->addPermanentWidget(omegaZLabel, 1);
 
+    // Before the first preset: one that names a body loads it as a run would be stopped.
+    statusTimer = new QTimer;
+    connect(statusTimer, &QTimer::timeout, this, &MainWindow::statusbarFPSupdate);
+
     // Filling the selector makes its first entry current, which loads preset 0 into the panel.
     fillSelector();
 
     LoadValues();
 
     applyAppearance();
-
-    statusTimer = new QTimer;
-    connect(statusTimer, &QTimer::timeout, this, &MainWindow::statusbarFPSupdate);
 
     // Line edits claim some control keys for themselves (Ctrl+E moves to the end of the line on
     // Linux); the window's menu shortcuts come first wherever the focus is in the panel.
@@ -186,6 +188,7 @@ void MainWindow::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
         retranslateViewMenu();
+        retranslateBodyActions();
     }
 }
 

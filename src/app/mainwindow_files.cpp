@@ -49,6 +49,7 @@ void MainWindow::on_actionLoad_triangulated_OBJ_triggered()
     objectFile = path.toUtf8();
     textureFile = QString();
     replaceView(tr("object "), path, "object");
+    applyBodyShape();
 }
 
 void MainWindow::on_actionLoad_texture_triggered()
