@@ -9,9 +9,32 @@
 #include <limits>
 #include <memory>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define KVELTA_CLEAR_UPPER_HALVES 1
+#endif
+
 namespace kvelta {
 
 namespace {
+
+#ifdef KVELTA_CLEAR_UPPER_HALVES
+__attribute__((target("avx"))) void zeroUpperHalves()
+{
+    _mm256_zeroupper();
+}
+#endif
+
+// This code is SSE2 (the x86-64 baseline). A library that ran AVX code and left the upper halves
+// of the vector registers in use (seen in a GUI process of this program, on Intel CPUs) makes
+// every SSE instruction wait for them: the sums below then take twice as long. Clearing them
+// first costs one instruction.
+void clearUpperVectorHalves()
+{
+#ifdef KVELTA_CLEAR_UPPER_HALVES
+    if (__builtin_cpu_supports("avx")) zeroUpperHalves();
+#endif
+}
 
 // Moments that differ by less than this share of the largest are treated as equal: the mesh
 // coordinates (often float, or six decimals in a file) do not carry the axes any closer, and the
@@ -238,6 +261,7 @@ MassResult compute(const Real *vertices, std::size_t vertexCount, const int *tri
         result.fault = fault(MeshFault::Empty, 0);
         return result;
     }
+    clearUpperVectorHalves();
 
     // The shift: the mean of the finite vertices (any point near the body would do; a stray
     // vertex that no triangle uses may be anything). Their spread gives the body's size.
