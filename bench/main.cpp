@@ -53,6 +53,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     if (argc >= 4 && std::strcmp(argv[1], "--mesh-case") == 0) return runMeshCase(argc, argv, argv[2], argv[3]);
+    if (argc >= 3 && std::strcmp(argv[1], "--massprops-case") == 0) return runMassPropertiesCase(argv[2]);
     if (argc >= 4 && std::strcmp(argv[1], "--mesh-times") == 0) {
         QList<QByteArray> cases;
         for (int i = 3; i < argc; ++i) cases << QByteArray(argv[i]);
@@ -69,7 +70,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     // --only 1,3 runs the named groups alone (1 integrator, 2 frame, 3 mesh, 4 export, 5 start-up,
-    // 6 live plot, 7 exact motion).
+    // 6 live plot, 7 exact motion, 8 mass properties).
     QString only = QStringLiteral("1,2,3,4,5,6,7");
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--only") == 0) only = QString::fromLatin1(argv[i + 1]);
@@ -99,6 +100,7 @@ int main(int argc, char *argv[])
     delete view;
     if (groups.contains("3")) benchMesh(tmp.path());
     if (groups.contains("5")) benchStartup(tmp.path());
+    if (groups.contains("7")) benchMassProperties(tmp.path());
 
     progress("load average at end: %s", loadAverage().constData());
     printTable();

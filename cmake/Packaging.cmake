@@ -2,7 +2,9 @@
 #
 # A Debian package of what cmake/Install.cmake installs: `cpack -G DEB` in the build folder
 # makes kvelta_<version>_<arch>.deb. Its dependencies come from the shared libraries the
-# program links (dpkg-shlibdeps), so they follow whichever Qt it was built with.
+# program links (dpkg-shlibdeps), so they follow whichever Qt it was built with. Eigen
+# (libeigen3-dev) is header-only: a build dependency (scripts/setup-debian.sh run), nothing the
+# package needs at run time.
 
 set(CPACK_PACKAGE_NAME kvelta)
 set(CPACK_PACKAGE_VENDOR "Kvelta developers")

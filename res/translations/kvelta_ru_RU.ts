@@ -2,6 +2,49 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>BodyShape</name>
+    <message>
+        <source>no triangles</source>
+        <translation>нет треугольников</translation>
+    </message>
+    <message>
+        <source>a triangle names vertex %1, which does not exist</source>
+        <translation>треугольник ссылается на несуществующую вершину %1</translation>
+    </message>
+    <message>
+        <source>vertex %1 has a coordinate that is not a finite number</source>
+        <translation>у вершины %1 координата не является конечным числом</translation>
+    </message>
+    <message>
+        <source>a triangle names vertex %1 twice</source>
+        <translation>треугольник дважды ссылается на вершину %1</translation>
+    </message>
+    <message>
+        <source>not closed: edge %1–%2 belongs to 1 triangle</source>
+        <translation>поверхность не замкнута: ребро %1–%2 принадлежит одному треугольнику</translation>
+    </message>
+    <message>
+        <source>edge %1–%2 is shared by %3 triangles</source>
+        <translation>ребро %1–%2 принадлежит нескольким треугольникам (%3)</translation>
+    </message>
+    <message>
+        <source>not consistently wound: edge %1–%2 runs the same way in both its triangles</source>
+        <translation>треугольники обходятся несогласованно: ребро %1–%2 проходится в одну сторону в обоих своих треугольниках</translation>
+    </message>
+    <message>
+        <source>flat: it encloses no volume</source>
+        <translation>плоская: не ограничивает никакого объёма</translation>
+    </message>
+    <message>
+        <source>Volume %1
+Size %2 × %3 × %4
+Principal moments of inertia %5, %6, %7 (density 1)</source>
+        <translation>Объём %1
+Размеры %2 × %3 × %4
+Главные моменты инерции %5, %6, %7 (при плотности 1)</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>Show the version and exit.</source>
@@ -45,6 +88,22 @@
 </context>
 <context>
     <name>MainWindow</name>
+    <message>
+        <source>Moments from the body&apos;s shape</source>
+        <translation>Моменты инерции по форме тела</translation>
+    </message>
+    <message>
+        <source>. Moments not from the shape: %1</source>
+        <translation>. Моменты инерции не по форме: %1</translation>
+    </message>
+    <message>
+        <source>; moments from its shape</source>
+        <translation>; моменты инерции — по его форме</translation>
+    </message>
+    <message>
+        <source>; it was wound inside out and has been turned</source>
+        <translation>; его треугольники были обращены внутрь, он вывернут обратно</translation>
+    </message>
     <message>
         <source>View</source>
         <translation>Вид</translation>

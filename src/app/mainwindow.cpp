@@ -103,6 +103,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     ui->setupUi(this);
     setupViewMenu();
+    setupBodyActions();
 
     omegaXText = QStringLiteral("<font color=red>&omega;<sub>X</sub>");
     omegaYText = QStringLiteral("<font color=green>&omega;<sub>Y</sub>");
@@ -142,6 +143,9 @@ MainWindow::MainWindow(QWidget *parent)
     connect(names, &QAbstractItemModel::dataChanged, this, &MainWindow::widenPresetList);
     connect(names, &QAbstractItemModel::modelReset, this, &MainWindow::widenPresetList);
     ui->Settings->view()->window()->installEventFilter(this);
+    // Before the first preset: one that names a body loads it as a run would be stopped.
+    statusTimer = new QTimer;
+    connect(statusTimer, &QTimer::timeout, this, &MainWindow::statusbarFPSupdate);
 
     // Filling the selector makes its first entry current, which loads preset 0 into the panel.
     fillSelector();
@@ -149,9 +153,6 @@ MainWindow::MainWindow(QWidget *parent)
     LoadValues();
 
     applyAppearance();
-
-    statusTimer = new QTimer;
-    connect(statusTimer, &QTimer::timeout, this, &MainWindow::statusbarFPSupdate);
 
     // Line edits claim some control keys for themselves (Ctrl+E moves to the end of the line on
     // Linux); the window's menu shortcuts come first wherever the focus is in the panel.
@@ -232,6 +233,7 @@ void MainWindow::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
         retranslateViewMenu();
+        retranslateBodyActions();
     }
 }
 

@@ -50,6 +50,7 @@ public:
 
     // The preset table: parallel arrays of kMaxPresets slots, slots 0..lastSetting in use.
     QStringList settingsNames;
+    QStringList settingsBodies; // the mesh file each preset names ("Body="), or empty
     double *settingsWx, *settingsWy, *settingsWz;
     double *settingsIx, *settingsIy, *settingsIz;
     double *settingsSpeed;
@@ -69,6 +70,9 @@ public:
     QAction *actionVectors;
     kvelta::MotionRecord *motionRecord; // sampled once per tick, shown by the plot window
     PlotWindow *plotWindow;             // made when first opened
+
+    // File menu (mainwindow_body.cpp): the moments of inertia from the body's shape, on by default.
+    QAction *actionMomentsFromShape = nullptr;
 
     // Dialogs go through these so that tests and scripted runs can answer them.
     // Each returns what the toolkit's static dialog function would.
@@ -150,6 +154,14 @@ private:
     void warn(const QString &text);
     void setupViewMenu();
     void retranslateViewMenu();
+    void setupBodyActions();
+    void retranslateBodyActions();
+    void momentsFromShapeToggled(bool on);
+    // After a mesh body was put into a new view: with the moments from the shape on, the mesh
+    // checked, put on its principal axes and its moments into the panel, and the status says so.
+    void applyBodyShape();
+    // The body a preset names, looked up like the data files; false (and a warning) when missing.
+    bool loadPresetBody(const QString &name);
     void attachViewExtras();
     void releaseViewExtras();
     // The Simulation menu (mainwindow_motion.cpp): the exact motion starts afresh wherever the

@@ -325,7 +325,13 @@ GLuint GLWidget::makeShape(const char *fileName, const float *color)
     glNewList(list, GL_COMPILE);
     glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
     glColor4fv(color);
+    const bool body = fileName == objectFile.constData();
+    if (body) {
+        glPushMatrix();
+        glMultMatrixd(meshTransform);
+    }
     emitTriangles(mesh);
+    if (body) glPopMatrix();
     // Only the view's own arrow path gets the triad; a body file of the same name is drawn once.
     if (fileName == arrowFile.constData()) {
         glColor4fv(kAxisColours[0]);
