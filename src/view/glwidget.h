@@ -175,8 +175,9 @@ private:
     void drawGhost();
     void advanceExactMotion();
     void followExactMotion();
-    void recordTrace(double *buffer, int &end, int column, kvelta::TraceStrip &strip);
-    void drawTraces();
+    void recordTrace(double *buffer, int &end, int column, kvelta::TraceStrip &strip, bool record = true);
+    bool drawTraces(bool refining = false);
+    void refineTraces();
     void warn(const QString &text);
 
     GLuint vectorList = 0;            // the plain arrow of the two vectors, coloured when drawn; made on first use
@@ -186,6 +187,7 @@ private:
     QSet<QByteArray> reportedMissing; // mesh files already reported as unreadable
     kvelta::TraceLayer layer;         // the traces drawn so far; released with the lists
     kvelta::ExactMotion exact;        // the exact motion since its last start
+    bool refineQueued = false;        // a slice of the layer's refill waits in the event loop
     int viewport[4] = {0, 0, 0, 0};   // set by resizeGL, applied by every paint
     bool framePainted = false;        // updateGL painted the framebuffer; the next paint event only shows it
     QTimer *showTimer = nullptr;      // a frame painted too soon after the last shown one waits for it

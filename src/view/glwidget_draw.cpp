@@ -217,7 +217,9 @@ void GLWidget::paintGL()
 
 // Appends the current point to each switched-on trace, then draws the traces: while nothing that
 // shapes their pixels has changed, only the new segments, into the layer that holds the rest.
-void GLWidget::drawTraces()
+// With `refining`, between paints, it records nothing and only goes on filling the layer; true
+// while the layer has more to do then.
+bool GLWidget::drawTraces(bool refining)
 {
     kvelta::TraceStrip strips[3];
     for (int t = 0; t < 3; ++t) {
@@ -226,9 +228,9 @@ void GLWidget::drawTraces()
         strips[t].b = kAxisColours[t][2];
     }
     if (drawLines) {
-        if (drawX) recordTrace(xLines, xLinesEnd, 0, strips[0]);
-        if (drawY) recordTrace(yLines, yLinesEnd, 1, strips[1]);
-        if (drawZ) recordTrace(zLines, zLinesEnd, 2, strips[2]);
+        if (drawX) recordTrace(xLines, xLinesEnd, 0, strips[0], !refining);
+        if (drawY) recordTrace(yLines, yLinesEnd, 1, strips[1], !refining);
+        if (drawZ) recordTrace(zLines, zLinesEnd, 2, strips[2], !refining);
     }
     // The members that shape the trace pixels; the layer compares the GL state on its own.
     kvelta::TraceLayer::CallerKey key{};
@@ -252,15 +254,46 @@ void GLWidget::drawTraces()
     target.width = qRound(width() * devicePixelRatioF());
     target.height = qRound(height() * devicePixelRatioF());
     target.rowsTopDown = false; // a framebuffer object, like the layer
+    if (refining) return layer.refine(strips, key, target);
     layer.paint(strips, key, target, target.framebuffer == defaultFramebufferObject());
+    // Long traces seen anew are filled into the layer over several paints: a running view paints
+    // on its own, a stopped one goes on between paints.
+    if (layer.pending() && !timer->isActive() && !refineQueued) {
+        refineQueued = true;
+        QTimer::singleShot(0, this, &GLWidget::refineTraces);
+    }
+    return false;
 }
 
-void GLWidget::recordTrace(double *buffer, int &end, int column, kvelta::TraceStrip &strip)
+// One slice of the layer's refill between paints, with the GL state of a paint's traces; the
+// exact frame is painted when the layer is full.
+void GLWidget::refineTraces()
+{
+    refineQueued = false;
+    if (!isValid() || inGLSetup || timer->isActive()) return; // a running view fills it as it paints
+    makeCurrent();
+    applyViewport();
+    glLoadIdentity();
+    glPushMatrix();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    glMultMatrixd(viewMatrix);
+    const bool more = drawTraces(true);
+    glPopMatrix();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (more) {
+        refineQueued = true;
+        QTimer::singleShot(0, this, &GLWidget::refineTraces);
+    } else if (layer.approximate()) {
+        updateGL(); // the exact frame, from the filled layer (or in full where it cannot be kept)
+    }
+}
+
+void GLWidget::recordTrace(double *buffer, int &end, int column, kvelta::TraceStrip &strip, bool record)
 {
     if (!buffer) return; // the buffer could not be allocated: nothing to record or draw
     strip.endBefore = end;
     int count;
-    if (end <= kTraceDoubles - 3) {
+    if (record && end <= kTraceDoubles - 3) {
         const double *axis = bodyMatrix + 4 * column;
         buffer[end - 2] = -axis[0];
         buffer[end - 1] = -axis[1];
@@ -268,7 +301,7 @@ void GLWidget::recordTrace(double *buffer, int &end, int column, kvelta::TraceSt
         count = (end + 1) / 3;
         end += 3;
     } else {
-        // Full: keep showing what was recorded, record no more.
+        // Full, or not recording (between paints): keep showing what was recorded.
         count = (end - 2) / 3;
     }
     strip.on = true;

@@ -4,6 +4,12 @@
 // the previous one, then copies the layer into the frame. A frame thus costs the same however
 // long the traces are, as long as nothing that shapes the trace pixels has changed.
 //
+// Long traces cost as much to draw again as their length, which every frame of a turning view
+// would. The layer keeps a simplified copy of each trace, within half a pixel of every point
+// (TraceSimplifier), and draws that while the view changes from frame to frame. When the view
+// comes to rest it fills itself anew in slices over the following paints (and between them, in
+// refine()) and shows the exact traces again once it holds them all.
+//
 // The layer knows nothing about the widget: it works on the current context with the current GL
 // state (matrices, lighting, line width, clear colour, viewport) and is told which framebuffer to
 // draw into, so the same code serves a window's own framebuffer and a widget's framebuffer object.
@@ -13,6 +19,8 @@
 
 #include <array>
 #include <cstddef>
+
+#include "tracesimplify.h"
 
 namespace kvelta {
 
@@ -51,11 +59,32 @@ public:
     void paint(const TraceStrip (&strips)[kTraces], const CallerKey &callerKey, const TraceTarget &target,
                bool useLayer);
 
+    // Goes on between paints, with the state of the last paint set up as for drawing the traces
+    // and the same strips (nothing recorded since): fills the layer when that paint showed the
+    // copies, and feeds copies that lag behind. True while there is more to do; once it returns
+    // false, the next paint shows the exact traces.
+    bool refine(const TraceStrip (&strips)[kTraces], const CallerKey &callerKey, const TraceTarget &target);
+    // The layer is being filled over several paints.
+    bool refining() const { return refillActive; }
+    // The last paint on screen drew the copies, not the exact traces.
+    bool approximate() const { return showingCopies; }
+    // Work left for refine(): a frame of copies to be made exact, or copies to be fed.
+    bool pending() const { return refillActive || showingCopies || !copiesDone; }
+
     // Deletes the layer's GL objects; the context that made them must be current.
     void release();
 
     // Drawing everything at every paint, as without a layer (for measurements and comparisons).
     bool enabled = true;
+    // Traces of more points than this, all together, are drawn from their simplified copies while
+    // the view changes, and filled into the layer over several paints when it rests; shorter ones
+    // are drawn in full at once, which costs less than a few empty frames.
+    int directLimit = 30000;
+    // Time a paint may spend filling the layer, and refine() between paints; and feeding the
+    // copies with the points that they lack (after a jump in length, or at a new viewport size).
+    double refillMsPerPaint = 4;
+    double refillMsBetweenPaints = 12;
+    double feedMsPerPaint = 2;
 
     // For tests and measurements.
     int width() const { return layerWidth; }
@@ -63,6 +92,12 @@ public:
     bool holdsGLObjects() const { return fbo != 0; }
     int fullRedraws() const { return fullCount; }
     long long segmentsDrawn() const { return segmentCount; }
+    // Frames drawn from the simplified copies, and the copies themselves.
+    int simplifiedFrames() const { return simplifiedCount; }
+    const TraceSimplifier &copy(int trace) const { return shown[trace].simplified; }
+    std::size_t copyBytes() const;
+    // Whether each switched-on trace's copy holds all its points (at the current tolerance).
+    bool copiesComplete() const { return copiesDone; }
 
 private:
     static const int kGLKeySize = 64;
@@ -81,9 +116,22 @@ private:
     void readGLKey(GLKey &key) const;
     void drawDirect(const TraceStrip (&strips)[kTraces]);
     void drawRange(const TraceStrip &s, int first);
+    void drawPoints(const double *points, int first, int last, float r, float g, float b);
     void drawIntoLayer(const TraceStrip (&strips)[kTraces], bool full);
     bool reusable(const TraceStrip &s, const Drawn &d) const;
     void remember(const TraceStrip (&strips)[kTraces]);
+    void rememberIn(Drawn (&into)[kTraces], const TraceStrip (&strips)[kTraces]) const;
+    bool sameAsLastPaint(const CallerKey &callerKey, const GLKey &glKey, const TraceTarget &target) const;
+    void beginLayerDrawing();
+    void endLayerDrawing(GLuint target);
+    // The simplified copies.
+    bool large(const TraceStrip (&strips)[kTraces]) const;
+    void feedCopies(const TraceStrip (&strips)[kTraces], double budgetMs);
+    void drawCopies(const TraceStrip (&strips)[kTraces]);
+    // Filling the layer in slices.
+    void startRefill(const TraceStrip (&strips)[kTraces]);
+    bool refillCompatible(const TraceStrip (&strips)[kTraces]) const;
+    void refillSlice(double budgetMs);
 
     GLuint fbo = 0, colourBuffer = 0, depthBuffer = 0;
     int layerWidth = 0, layerHeight = 0;
@@ -100,6 +148,32 @@ private:
     Drawn drawn[kTraces];
     int fullCount = 0;
     long long segmentCount = 0;
+
+    // A simplified copy, with the buffer it was fed from and the newest point fed, to notice a
+    // rewrite. At a new tolerance the next copies are built beside the shown ones and take over
+    // when they hold every point.
+    struct Copy {
+        TraceSimplifier simplified;
+        const double *source = nullptr;
+        double last[3] = {0, 0, 0};
+    };
+    static bool sync(Copy &c, const TraceStrip &s, double tolerance);
+    Copy shown[kTraces], next[kTraces];
+    double shownTolerance = 0, nextTolerance = 0; // 0: none yet
+    bool rebuilding = false;
+    bool copiesDone = true;
+    bool copiesUsable = false; // the last paint's matrices let a distance in pixels be bounded
+    int simplifiedCount = 0;
+    bool showingCopies = false;
+    GLint savedViewport[4] = {0, 0, 0, 0};
+    GLdouble savedProjection[16] = {};
+
+    // The refill: what it draws (the strips as it began), and how far it has come.
+    bool refillActive = false;
+    bool refillClear = false; // the layer is still to be cleared for it
+    Drawn refillBase[kTraces];
+    int refillTrace = 0, refillNext = 0;
+    double refillNsPerPoint = 100; // measured as it goes
 };
 
 } // namespace kvelta
