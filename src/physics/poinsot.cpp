@@ -163,6 +163,32 @@ PoinsotFrame poinsotFrame(const Vector3 &moments, double Imin, const Vector3 &om
     return f;
 }
 
+void HerpolhodeTrail::clear()
+{
+    std::vector<float>().swap(xyz);
+}
+
+void HerpolhodeTrail::add(const PoinsotFrame &frame)
+{
+    if (!frame.valid) return;
+    if (!xyz.empty()) {
+        const double turned = norm(cross(normal, frame.planeNormal));
+        if (turned > kPlaneTolerance || dot(normal, frame.planeNormal) < 0
+            || std::fabs(frame.planeOffset - offset) > kPlaneTolerance * offset)
+            xyz.clear();
+    }
+    if (xyz.empty()) {
+        normal = frame.planeNormal;
+        offset = frame.planeOffset;
+        xyz.reserve(3 * 256);
+    } else {
+        const float *last = xyz.data() + xyz.size() - 3;
+        const Vector3 step{frame.contactLab[0] - last[0], frame.contactLab[1] - last[1], frame.contactLab[2] - last[2]};
+        if (norm(step) < kMinStep || count() >= kCapacity) return;
+    }
+    for (double c : frame.contactLab) xyz.push_back(float(c));
+}
+
 std::vector<Vector3> momentumCurve(const Vector3 &moments, const Vector3 &direction, int count)
 {
     std::vector<Vector3> out;

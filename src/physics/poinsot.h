@@ -81,6 +81,33 @@ std::vector<Vector3> polhode(const Vector3 &moments, const PoinsotFrame &frame, 
 // circle on the plane that the herpolhode touches and never leaves. Zero when not valid.
 double herpolhodeRadius(const Vector3 &moments, const PoinsotFrame &frame);
 
+// The herpolhode as the view records it: the contact point in the lab frame, frame by frame, in a
+// bounded buffer (three floats a point). A point closer than kMinStep to the last one adds
+// nothing, so that a body at rest or a slow motion does not fill the buffer; a full buffer keeps
+// what it holds and records no more, as the axis traces do. The points belong to one invariable
+// plane: a frame whose plane is not that one (a new motion) starts the trail afresh.
+class HerpolhodeTrail
+{
+public:
+    static const int kCapacity = 20000; // points
+    static constexpr double kMinStep = 0.003;
+    // How far the plane may have moved before the trail starts afresh: its normal turned by this
+    // many radians, or its offset changed by this fraction of itself. Far above the drift of a
+    // long run, far below any change made by hand.
+    static constexpr double kPlaneTolerance = 0.02;
+
+    void clear();
+    // Appends the contact point of a valid frame (see above); ignores an invalid one.
+    void add(const PoinsotFrame &frame);
+    int count() const { return int(xyz.size() / 3); }
+    const float *data() const { return xyz.data(); }
+
+private:
+    std::vector<float> xyz;
+    Vector3 normal{};
+    double offset = 0;
+};
+
 // A curve of constant energy on the sphere of the body-frame L, |L| = momentum.
 struct EnergyContour {
     int axis = -1;               // the body axis the curve circles (for a separatrix: the intermediate one it passes)

@@ -149,6 +149,7 @@ private slots:
     void separatrices_data();
     void separatrices();
     void clickInverse();
+    void herpolhodeTrail();
 };
 
 void TestPoinsot::construction_data()
@@ -474,6 +475,66 @@ void TestPoinsot::clickInverse()
             QVERIFY(circledAxis({1, 2, 3}, n) >= 0);
         }
     QCOMPARE(circledAxis({1, 2, 3}, nearPoleDirection(1, -1, 0.02)) == 1, false);
+}
+
+void TestPoinsot::herpolhodeTrail()
+{
+    // The trail of a real motion: its points lie on the plane (to float rounding), a step apart at
+    // least, and it stops at its capacity; a new motion with another plane starts it afresh.
+    const Vector3 I{1, 2, 3};
+    State s{{0.4, 1, 0.3}, rotation({1, 0, 0}, 0.4)};
+    HerpolhodeTrail trail;
+    double m[16];
+    PoinsotFrame first;
+    for (int step = 0; step < 200000 && trail.count() < HerpolhodeTrail::kCapacity; ++step) {
+        toColumnMajor(s.r, m);
+        const PoinsotFrame f = poinsotFrame(I, 1, s.w, m);
+        if (step == 0) first = f;
+        trail.add(f);
+        trail.add(f); // a second paint of the same state adds nothing
+        s = rk4(I, s, 0.01);
+    }
+    QCOMPARE(trail.count(), HerpolhodeTrail::kCapacity);
+    const float *p = trail.data();
+    for (int k = 0; k < trail.count(); ++k) {
+        const Vector3 x{p[3 * k], p[3 * k + 1], p[3 * k + 2]};
+        QVERIFY(std::fabs(dot3(first.planeNormal, x) - first.planeOffset) < 1e-6);
+        if (k > 0) {
+            const Vector3 prev{p[3 * k - 3], p[3 * k - 2], p[3 * k - 1]};
+            QVERIFY(dist3(x, prev) >= HerpolhodeTrail::kMinStep * (1 - 1e-6));
+        }
+    }
+    // Full: records no more, even a point well away from the last.
+    for (int step = 0; step < 100; ++step) s = rk4(I, s, 0.01);
+    toColumnMajor(s.r, m);
+    const PoinsotFrame later = poinsotFrame(I, 1, s.w, m);
+    const float *end = trail.data() + 3 * (trail.count() - 1);
+    QVERIFY(dist3(later.contactLab, {end[0], end[1], end[2]}) > 3 * HerpolhodeTrail::kMinStep);
+    trail.add(later);
+    QCOMPARE(trail.count(), HerpolhodeTrail::kCapacity);
+    // The same ω with the body turned (the plane turned, its offset kept): afresh.
+    double turned[16];
+    toColumnMajor(rotation({0, 1, 0}, 0.5), turned);
+    trail.add(poinsotFrame(I, 1, s.w, turned));
+    QCOMPARE(trail.count(), 1);
+    // Another ω (another plane): afresh, with the new contact point first.
+    const PoinsotFrame other = poinsotFrame(I, 1, {1, 0.2, 0.1}, m);
+    trail.add(other);
+    QCOMPARE(trail.count(), 1);
+    QCOMPARE(trail.data()[0], float(other.contactLab[0]));
+    // Spin about the body's X with X along the lab's X, then about its Y turned onto the lab's X:
+    // the same normal, another offset (the plane moved along it): afresh.
+    double straight[16], yOnX[16];
+    toColumnMajor(rotation({1, 0, 0}, 0), straight);
+    toColumnMajor(rotation({0, 0, 1}, -M_PI / 2), yOnX);
+    trail.add(poinsotFrame(I, 1, {1, 0, 0}, straight));
+    trail.add(poinsotFrame(I, 1, {0, 1, 0}, yOnX));
+    QCOMPARE(trail.count(), 1);
+    QVERIFY(std::fabs(trail.data()[0] - 0.65 * std::sqrt(0.5)) < 1e-6);
+    trail.add(PoinsotFrame()); // an invalid frame changes nothing
+    QCOMPARE(trail.count(), 1);
+    trail.clear();
+    QCOMPARE(trail.count(), 0);
 }
 
 QTEST_APPLESS_MAIN(TestPoinsot)
