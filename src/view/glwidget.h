@@ -14,6 +14,7 @@
 #include <QSurfaceFormat>
 
 #include <functional>
+#include "poinsot.h"
 #include "tracelayer.h"
 
 class QTimer;
@@ -68,6 +69,15 @@ public:
     double omegaAtStart;
     // Called once per tick after the sub-steps, before the repaint (the plot samples here).
     std::function<void()> afterTick;
+
+    // Poinsot's construction (glwidget_poinsot.cpp), off by default: the ellipsoid with ω scaled
+    // to end on it, the polhode, the invariable plane and the herpolhode recorded on it, cleared
+    // with the traces. The body's mesh may be hidden meanwhile; the triad stays.
+    bool drawPoinsot = false;
+    bool drawBody = true;
+    kvelta::HerpolhodeTrail herpolhode;
+    kvelta::PoinsotFrame poinsotFrame() const;
+    void clearHerpolhode();
 
     void animate();
     void pause();
@@ -143,6 +153,9 @@ private:
     void drawVectorArrows();
     void recordTrace(double *buffer, int &end, int column, kvelta::TraceStrip &strip);
     void drawTraces();
+    double poinsotOmegaLength() const;
+    void drawPoinsotBehind();
+    void drawPoinsotInFront();
     void warn(const QString &text);
 
     GLuint vectorList = 0;            // the plain arrow of the two vectors, coloured when drawn; made on first use

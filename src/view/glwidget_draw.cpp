@@ -201,11 +201,14 @@ void GLWidget::paintGL()
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     glMultMatrixd(viewMatrix);
     drawTraces();
-    if (drawVectors) drawVectorArrows();
+    if (drawVectors || drawPoinsot) drawVectorArrows();
     glMultMatrixd(bodyMatrix);
-    drawObject(objectList);
+    if (drawBody) drawObject(objectList);
     drawObject(arrowList);
-    if (drawEllipsoid) drawObject0(ellipsoidList);
+    // Before and after the translucent ellipsoid, which veils what lies behind it.
+    if (drawPoinsot) drawPoinsotBehind();
+    if (drawEllipsoid || drawPoinsot) drawObject0(ellipsoidList);
+    if (drawPoinsot) drawPoinsotInFront();
     glPopMatrix();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
@@ -397,10 +400,13 @@ void GLWidget::drawVectorArrows()
     const double panelLen = speed != 0 ? wLen / std::fabs(speed) : 0;
     const double wScale = omegaAtStart > 0 ? panelLen / omegaAtStart : 1.0;
     // L a little thicker than ω, so that the two stay apart where they point alike.
-    glColor4f(1.0f, 0.9f, 0.1f, 1.0f);
-    drawArrowAlong(vectorList, lLab, 1.0, 1.3);
+    if (drawVectors) {
+        glColor4f(1.0f, 0.9f, 0.1f, 1.0f);
+        drawArrowAlong(vectorList, lLab, 1.0, 1.3);
+    }
+    // In Poinsot's construction ω ends at the point of contact.
     glColor4f(1.0f, 0.2f, 1.0f, 1.0f);
-    drawArrowAlong(vectorList, wLab, wScale, 1.0);
+    drawArrowAlong(vectorList, wLab, drawPoinsot ? poinsotOmegaLength() : wScale, 1.0);
 }
 
 GLuint GLWidget::makeSphere(float radius, QString imageFile, int slices, int stacks)
