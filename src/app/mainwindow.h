@@ -13,6 +13,7 @@
 
 class GLWidget;
 class PlotWindow;
+class PoinsotControls;
 class QAction;
 class about;
 class QLabel;
@@ -68,6 +69,8 @@ public:
     QAction *actionVectors;
     kvelta::MotionRecord *motionRecord; // sampled once per tick, shown by the plot window
     PlotWindow *plotWindow;             // made when first opened
+    // Poinsot's construction, showing the body and the phase portrait (poinsotcontrols.cpp).
+    PoinsotControls *poinsotControls = nullptr;
 
     // Dialogs go through these so that tests and scripted runs can answer them.
     // Each returns what the toolkit's static dialog function would.
