@@ -468,6 +468,56 @@ Looked for in:
     </message>
 </context>
 <context>
+    <name>PhasePortrait</name>
+    <message>
+        <source>Phase portrait</source>
+        <translation>Фазовый портрет</translation>
+    </message>
+    <message>
+        <source>Energy levels around the %1 axis</source>
+        <translation>Уровни энергии вокруг оси %1</translation>
+    </message>
+    <message>
+        <source>Separatrix</source>
+        <translation>Сепаратриса</translation>
+    </message>
+    <message>
+        <source>Angular momentum L and its path</source>
+        <translation>Момент импульса L и его путь</translation>
+    </message>
+    <message>
+        <source>|L| = %1</source>
+        <translation>|L| = %1</translation>
+    </message>
+    <message>
+        <source>The moments of inertia must all be positive.</source>
+        <translation>Все моменты инерции должны быть положительными.</translation>
+    </message>
+    <message>
+        <source>Equal moments: every direction of L is steady.</source>
+        <translation>Моменты равны: любое направление L стационарно.</translation>
+    </message>
+    <message>
+        <source>Drag to turn the sphere. Click to set the direction of L; double-click a pole for a spin about that axis.</source>
+        <translation>Перетаскивайте, чтобы повернуть сферу. Щелчок задаёт направление L; двойной щелчок по полюсу — вращение вокруг этой оси.</translation>
+    </message>
+</context>
+<context>
+    <name>PoinsotControls</name>
+    <message>
+        <source>Poinsot construction</source>
+        <translation>Построение Пуансо</translation>
+    </message>
+    <message>
+        <source>Show the body</source>
+        <translation>Показывать тело</translation>
+    </message>
+    <message>
+        <source>Phase portrait</source>
+        <translation>Фазовый портрет</translation>
+    </message>
+</context>
+<context>
     <name>about</name>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body style=&quot; font-family:&apos;Ubuntu&apos;; font-size:10pt; font-weight:400; font-style:normal;&quot;&gt;

@@ -13,6 +13,7 @@
 
 class GLWidget;
 class PlotWindow;
+class PoinsotControls;
 class QAction;
 class about;
 class QLabel;
@@ -70,6 +71,8 @@ public:
     QAction *actionVectors;
     kvelta::MotionRecord *motionRecord; // sampled once per tick, shown by the plot window
     PlotWindow *plotWindow;             // made when first opened
+    // Poinsot's construction, showing the body and the phase portrait (poinsotcontrols.cpp).
+    PoinsotControls *poinsotControls = nullptr;
 
     // File menu (mainwindow_body.cpp): the moments of inertia from the body's shape, on by default.
     QAction *actionMomentsFromShape = nullptr;

@@ -374,6 +374,7 @@ void GLWidget::freeMemoryOfDrawLines()
     xLines = allocTrace();
     yLines = allocTrace();
     zLines = allocTrace();
+    herpolhode.clear();
 }
 
 void GLWidget::warn(const QString &text)

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include "exactmotion.h"
+#include "poinsot.h"
 #include "tracelayer.h"
 
 class QTimer;
@@ -92,6 +93,15 @@ public:
     double exactTime = 0;   // simulated seconds since the exact motion started
     double ghostMatrix[16]; // its orientation then, laid out as bodyMatrix
     double exactApart = 0;  // degrees between bodyMatrix and ghostMatrix; NaN without an exact motion
+
+    // Poinsot's construction (glwidget_poinsot.cpp), off by default: the ellipsoid with ω scaled
+    // to end on it, the polhode, the invariable plane and the herpolhode recorded on it, cleared
+    // with the traces. The body's mesh may be hidden meanwhile; the triad stays.
+    bool drawPoinsot = false;
+    bool drawBody = true;
+    kvelta::HerpolhodeTrail herpolhode;
+    kvelta::PoinsotFrame poinsotFrame() const;
+    void clearHerpolhode();
 
     void animate();
     void pause();
@@ -178,6 +188,9 @@ private:
     void recordTrace(double *buffer, int &end, int column, kvelta::TraceStrip &strip, bool record = true);
     bool drawTraces(bool refining = false);
     void refineTraces();
+    double poinsotOmegaLength() const;
+    void drawPoinsotBehind();
+    void drawPoinsotInFront();
     void warn(const QString &text);
 
     GLuint vectorList = 0;            // the plain arrow of the two vectors, coloured when drawn; made on first use

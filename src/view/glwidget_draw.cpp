@@ -205,11 +205,14 @@ void GLWidget::paintGL()
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     glMultMatrixd(viewMatrix);
     drawTraces();
-    if (drawVectors) drawVectorArrows();
+    if (drawVectors || drawPoinsot) drawVectorArrows();
     glMultMatrixd(bodyMatrix);
-    drawObject(objectList);
+    if (drawBody) drawObject(objectList);
     drawObject(arrowList);
-    if (drawEllipsoid) drawObject0(ellipsoidList);
+    // Before and after the translucent ellipsoid, which veils what lies behind it.
+    if (drawPoinsot) drawPoinsotBehind();
+    if (drawEllipsoid || drawPoinsot) drawObject0(ellipsoidList);
+    if (drawPoinsot) drawPoinsotInFront();
     glPopMatrix();
     if (showGhost && !exactMotion && exactState().valid()) drawGhost();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -449,10 +452,13 @@ void GLWidget::drawVectorArrows()
     if (wLen > 0) wLongest *= kvelta::largestAngularSpeed(Ix, Iy, Iz, omegaX, omegaY, omegaZ) / wLen;
     const double scale = reach / std::max(1.0, std::isfinite(wLongest) ? wLongest : 1.0);
     // L a little thicker than ω, so that the two stay apart where they point alike.
-    glColor4f(1.0f, 0.9f, 0.1f, 1.0f);
-    drawArrowAlong(vectorList, lLab, scale, 1.3);
+    if (drawVectors) {
+        glColor4f(1.0f, 0.9f, 0.1f, 1.0f);
+        drawArrowAlong(vectorList, lLab, scale, 1.3);
+    }
+    // In Poinsot's construction ω ends at the point of contact.
     glColor4f(1.0f, 0.2f, 1.0f, 1.0f);
-    drawArrowAlong(vectorList, wLab, wScale * scale, 1.0);
+    drawArrowAlong(vectorList, wLab, drawPoinsot ? poinsotOmegaLength() : wScale * scale, 1.0);
 }
 
 double GLWidget::vectorReach(int width, int height)
