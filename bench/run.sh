@@ -13,8 +13,7 @@ BUILD_DIR=${BUILD_DIR:-$root/build-bench${QT_MAJOR:+-qt$QT_MAJOR}}
 [[ "$QT_MAJOR" != 6 ]] || BUILD_DIR=${BUILD_DIR%-qt6}
 
 if [[ ! -f "$BUILD_DIR/CMakeCache.txt" ]]; then
-  cmake -S "$root" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVELTA_QT_MAJOR="$QT_MAJOR" \
-    -DKVELTA_BUILD_BENCH=ON -DKVELTA_BUILD_TESTS=OFF -DKVELTA_BUILD_TOOLS=OFF >&2
+  cmake -S "$root" --preset bench -B "$BUILD_DIR" -DKVELTA_QT_MAJOR="$QT_MAJOR" >&2
 fi
 cmake --build "$BUILD_DIR" -j2 --target kvelta_bench >&2
 

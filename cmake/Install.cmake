@@ -12,7 +12,7 @@ set(KVELTA_RELEASE_DATE 2026-12-17)
 # The program finds its data next to its own folder, by the path from bin/ to share/kvelta/,
 # so that a relocated install and a DESTDIR staging work as well as the configured prefix.
 file(RELATIVE_PATH KVELTA_DATA_RELDIR "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_DATADIR}/kvelta")
-target_compile_definitions(kvelta_core PRIVATE KVELTA_DATA_RELDIR="${KVELTA_DATA_RELDIR}")
+target_compile_definitions(kvelta_io PRIVATE KVELTA_DATA_RELDIR="${KVELTA_DATA_RELDIR}")
 
 install(TARGETS kvelta RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES data/arrow.obj3 data/cylinder.obj data/default.ini

@@ -5,6 +5,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup-debian.sh" run
-KVELTA_BUILD_DIR=${KVELTA_BUILD_DIR:-$root/build} "$root/scripts/build.sh" -DKVELTA_QT_MAJOR=6 -DKVELTA_BUILD_TESTS=OFF -DKVELTA_BUILD_BENCH=OFF
+build=${KVELTA_BUILD_DIR:-$root/build}
+# The default preset's folder, shared with the test command; only the program is built here.
+"$root/scripts/build.sh" default "$build" --target kvelta
 cd "$root/data"
-exec "${KVELTA_BUILD_DIR:-$root/build}/src/kvelta" "$@"
+exec "$build/src/kvelta" "$@"

@@ -32,7 +32,7 @@ if [ "$mode" = test ]; then
     qtbase5-dev libqt5opengl5-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n
     xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core
     locales
-    libbenchmark-dev libtinyobjloader-dev
+    libtinyobjloader-dev
     clang libclang-rt-14-dev clang-format
     binutils-mingw-w64-x86-64
     desktop-file-utils appstream dpkg-dev file

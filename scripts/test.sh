@@ -9,11 +9,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 build=${KVELTA_BUILD_DIR:-$root/build}
 build_qt5=${KVELTA_QT5_BUILD_DIR:-$root/build-qt5}
-# The Qt 6 build carries the benchmarks and the generators as well, so that they keep compiling.
-KVELTA_BUILD_DIR=$build "$root/scripts/build.sh" -DKVELTA_BUILD_TESTS=ON -DKVELTA_QT_MAJOR=6 \
-  -DKVELTA_BUILD_BENCH=ON -DKVELTA_BUILD_TOOLS=ON
-KVELTA_BUILD_DIR=$build_qt5 "$root/scripts/build.sh" -DKVELTA_BUILD_TESTS=ON -DKVELTA_QT_MAJOR=5 \
-  -DKVELTA_BUILD_BENCH=OFF -DKVELTA_BUILD_TOOLS=OFF
+# The Qt 6 build (preset default) carries the benchmarks and the generators as well, so that they
+# keep compiling. CMakePresets.json holds the options of every build.
+"$root/scripts/build.sh" default "$build"
+"$root/scripts/build.sh" qt5 "$build_qt5"
 
 # GL tests need a real X display with 24-bit colour; the theme is pinned so that
 # dialog texts do not depend on the desktop. The tests run one at a time: they share one
@@ -60,8 +59,7 @@ fi
 # log is searched as well for reports from programs the tests start.
 asan=${KVELTA_ASAN_BUILD_DIR:-$root/build-asan}
 log=$(mktemp)
-if ! KVELTA_BUILD_DIR=$asan "$root/scripts/build.sh" -DKVELTA_BUILD_TESTS=ON -DKVELTA_SANITIZE=ON -DKVELTA_QT_MAJOR=5 \
-     -DKVELTA_BUILD_BENCH=OFF -DKVELTA_BUILD_TOOLS=OFF >"$log" 2>&1; then
+if ! "$root/scripts/build.sh" asan "$asan" >"$log" 2>&1; then
   cat "$log"
   rm -f "$log"
   exit 1

@@ -9,7 +9,7 @@
 
 namespace kvelta {
 
-bool writeMotionCsv(const MotionRecord &record, const CsvSink &sink)
+bool writeMotionCsv(const MotionRecord &record, const OutputSink &sink)
 {
     static const char header[] = "time,omega_x,omega_y,omega_z,twice_energy,angular_momentum_squared\n";
     std::string block(header);

@@ -2,8 +2,7 @@
 // Writing axis traces as OBJ polylines, without Qt: the caller supplies the sink.
 #pragma once
 
-#include <cstddef>
-#include <functional>
+#include "outputsink.h"
 
 namespace kvelta {
 
@@ -14,12 +13,9 @@ struct TraceRef {
     bool on;              // only switched-on traces are written
 };
 
-// Receives the text in large blocks; returns false when it could not take a block.
-using TraceSink = std::function<bool(const char *data, std::size_t size)>;
-
 // Writes the header, then one "o" section per switched-on trace with its "v" lines
 // (six decimals, "." whatever the locale) and "f a b" lines numbered through the file.
 // Returns false as soon as the sink fails.
-bool writeTraceObj(const TraceRef (&traces)[3], const TraceSink &sink);
+bool writeTraceObj(const TraceRef (&traces)[3], const OutputSink &sink);
 
 } // namespace kvelta

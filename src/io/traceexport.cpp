@@ -15,7 +15,7 @@ namespace {
 class BlockWriter
 {
 public:
-    explicit BlockWriter(const TraceSink &sink) : sink_(sink), buf_(kBlock) {}
+    explicit BlockWriter(const OutputSink &sink) : sink_(sink), buf_(kBlock) {}
 
     // Room for at least one full line.
     char *reserve()
@@ -35,7 +35,7 @@ public:
 private:
     static const std::size_t kBlock = 1 << 20;
     static const std::size_t kMaxLine = 1200; // a "v" line of three huge doubles fits
-    const TraceSink &sink_;
+    const OutputSink &sink_;
     std::vector<char> buf_;
     std::size_t used_ = 0;
     bool ok_ = true;
@@ -91,7 +91,7 @@ char *putInt(char *p, long long v)
 
 } // namespace
 
-bool writeTraceObj(const TraceRef (&traces)[3], const TraceSink &sink)
+bool writeTraceObj(const TraceRef (&traces)[3], const OutputSink &sink)
 {
     BlockWriter out(sink);
     char *p = out.reserve();

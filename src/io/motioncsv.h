@@ -2,19 +2,15 @@
 // The plot's samples as CSV text, without Qt: the caller supplies the sink.
 #pragma once
 
-#include <cstddef>
-#include <functional>
+#include "outputsink.h"
 
 namespace kvelta {
 
 class MotionRecord;
 
-// Receives the text in blocks; returns false when it could not take a block.
-using CsvSink = std::function<bool(const char *data, std::size_t size)>;
-
 // A header line, then one line per held sample, oldest first: time, ωx, ωy, ωz, 2E, |L|²,
 // comma-separated, with "." decimals whatever the locale and as many digits as it takes to
 // read back the same doubles. Returns false as soon as the sink fails.
-bool writeMotionCsv(const MotionRecord &record, const CsvSink &sink);
+bool writeMotionCsv(const MotionRecord &record, const OutputSink &sink);
 
 } // namespace kvelta

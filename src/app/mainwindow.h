@@ -146,8 +146,6 @@ private:
     void retranslateViewMenu();
     void attachViewExtras();
     void releaseViewExtras();
-    // False when path is not the name chosen, already exists and the user keeps it.
-    bool mayReplace(const QString &chosen, const QString &path);
 
     Dialogs *dialogs;
     double recordSpeed = 0;              // the speed the record last saw, to notice a start from rest

@@ -20,6 +20,7 @@
 
 #include "glwidget.h"
 #include "mainwindow.h"
+#include "plotwindow.h"
 #include "settingsfile.h"
 #include "testutil.h"
 #include "windowfixture.h"
@@ -133,6 +134,21 @@ private:
         for (int i = 0; i < w->ui->Settings->count(); ++i) l << w->ui->Settings->itemText(i);
         return l;
     }
+    // The export of the given kind, as a user starts it: the image and the traces from the File
+    // menu, the plot's data from the button of the plot window (opened first).
+    void triggerExport(const QString &what)
+    {
+        if (what == "image") {
+            w->ui->actionExport_as_image->trigger();
+        } else if (what == "lines") {
+            w->ui->actionExport_lines_as_OBJ->trigger();
+        } else {
+            if (!w->actionAngular_velocity_plot->isChecked()) w->actionAngular_velocity_plot->trigger();
+            QTRY_VERIFY(w->plotWindow && w->plotWindow->isVisible());
+            w->plotWindow->exportButton->click();
+        }
+    }
+
     kvelta::SettingsContent onDisk() const
     {
         return kvelta::readSettingsText(QString::fromUtf8(testutil::readAll(userIni())));
@@ -544,6 +560,7 @@ private slots:
         QTest::newRow("settings") << "settings";
         QTest::newRow("traces") << "lines";
         QTest::newRow("image") << "image";
+        QTest::newRow("plot data") << "csv";
     }
 
     void savingIntoAFolderThatTakesNoNewFiles()
@@ -551,8 +568,10 @@ private slots:
         QFETCH(QString, what);
         QTemporaryDir exports;
         const QString folder = what == "settings" ? kveltaDir() : exports.path();
-        const QString path =
-            what == "settings" ? userIni() : exports.filePath(what == "lines" ? "traces.obj" : "view.png");
+        const QString path = what == "settings" ? userIni()
+                                                : exports.filePath(what == "lines" ? "traces.obj"
+                                                                   : what == "csv" ? "motion.csv"
+                                                                                   : "view.png");
         if (what != "settings") QVERIFY(testutil::writeAll(path, "old"));
         const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 #ifndef Q_OS_UNIX
@@ -579,10 +598,8 @@ private slots:
             dialogs->whenAnswered = [&as] { as.emplace(); };
             if (what == "settings")
                 w->ui->actionBackground_color->trigger();
-            else if (what == "lines")
-                w->ui->actionExport_lines_as_OBJ->trigger();
             else
-                w->ui->actionExport_as_image->trigger();
+                triggerExport(what);
             dialogs->whenAnswered = nullptr;
             QVERIFY(as && as->ok);
         }
@@ -594,6 +611,8 @@ private slots:
             QVERIFY(written.startsWith("Color=ff8000\n"));
         else if (what == "lines")
             QVERIFY(written.startsWith("#kvelta export:"));
+        else if (what == "csv")
+            QVERIFY(written.startsWith("time,"));
         else
             QCOMPARE(QImage::fromData(written, "PNG").size(), QSize(48, 48));
 #endif
@@ -619,6 +638,12 @@ private slots:
                                       << "pic" << false << true;
         QTest::newRow("traces, full name typed") << "lines"
                                                  << "pic.obj" << false << false;
+        QTest::newRow("plot data, replace") << "csv"
+                                            << "pic" << true << true;
+        QTest::newRow("plot data, keep") << "csv"
+                                         << "pic" << false << true;
+        QTest::newRow("plot data, full name typed") << "csv"
+                                                    << "pic.csv" << false << false;
     }
 
     void exportAsksBeforeReplacing()
@@ -628,7 +653,7 @@ private slots:
         QFETCH(bool, yes);
         QFETCH(bool, asked);
         QTemporaryDir exports;
-        const QString full = exports.filePath(what == "image" ? "pic.png" : "pic.obj");
+        const QString full = exports.filePath(what == "image" ? "pic.png" : what == "csv" ? "pic.csv" : "pic.obj");
         QVERIFY(testutil::writeAll(full, "old"));
         dialogs->saveAnswer = exports.filePath(typed);
         dialogs->intAnswer = 40;
@@ -637,10 +662,7 @@ private slots:
 
         testutil::ModalCatcher catcher;
         catcher.answer = yes ? QMessageBox::Yes : QMessageBox::No;
-        if (what == "image")
-            w->ui->actionExport_as_image->trigger();
-        else
-            w->ui->actionExport_lines_as_OBJ->trigger();
+        triggerExport(what);
         if (asked) {
             QCOMPARE(catcher.texts(), QStringList{full + " already exists.\nDo you want to replace it?"});
             QCOMPARE(catcher.boxes.first().title, QStringLiteral("Replace file"));
@@ -652,6 +674,8 @@ private slots:
             QCOMPARE(now, QByteArray("old"));
         else if (what == "image")
             QCOMPARE(QImage::fromData(now, "PNG").size(), QSize(40, 40));
+        else if (what == "csv")
+            QVERIFY(now.startsWith("time,"));
         else
             QVERIFY(now.startsWith("#kvelta export:"));
         QCOMPARE(QDir(exports.path()).entryList(QDir::Files), QStringList{QFileInfo(full).fileName()});

@@ -9,13 +9,13 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
-#include <QSaveFile>
 #include <QScopedPointer>
 #include <QTimer>
 
 #include <algorithm>
 #include <new>
 
+#include "atomicsave.h"
 #include "datafiles.h"
 #include "glwidget_p.h"
 #include "rigidbody.h"
@@ -357,25 +357,12 @@ void GLWidget::warn(const QString &text)
 
 void GLWidget::saveLineToOBJ(QString fileName)
 {
-    // Written to a temporary file and renamed at the end, so a failed export never
-    // leaves a partial file in place of the one the user asked for.
-    QSaveFile file(fileName);
-    // A folder the user may not write to can still hold a file they may: write that in place.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) {
-        warn(tr("Can't write to ") + fileName);
-        return;
-    }
     const kvelta::TraceRef traces[3] = {
         {"XLine", xLines, xLinesEnd, drawX},
         {"YLine", yLines, yLinesEnd, drawY},
         {"ZLine", zLines, zLinesEnd, drawZ},
     };
-    const bool written = kvelta::writeTraceObj(traces, [&file](const char *bytes, std::size_t size) {
-        return file.write(bytes, qint64(size)) == qint64(size);
-    });
-    if (!written || !file.commit()) {
-        file.cancelWriting();
+    if (!kvelta::saveAtomically(
+            fileName, [&traces](const kvelta::OutputSink &sink) { return kvelta::writeTraceObj(traces, sink); }))
         warn(tr("Can't write to ") + fileName);
-    }
 }

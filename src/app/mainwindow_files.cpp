@@ -7,8 +7,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMessageBox>
-#include <QSaveFile>
 
+#include "atomicsave.h"
+#include "exportpath.h"
 #include "glwidget.h"
 #include "ui_mainwindow.h"
 
@@ -17,13 +18,6 @@ namespace {
 // Widest image the export offers: a square of 20000 pixels is 1.6 GB of RGBA, about the most an
 // off-screen render can be asked for.
 const int kMaxExportSidePx = 20000;
-
-// An export path gets the extension unless its last three characters already are it, in any case.
-QString withExtension(const QString &path, const QString &ext)
-{
-    if (path.right(3).toLower() != ext) return path + QLatin1Char('.') + ext;
-    return path;
-}
 
 } // namespace
 
@@ -88,27 +82,10 @@ void MainWindow::on_actionExport_as_image_triggered()
     }
     QString path = dialogs->saveFileName(this, tr("Export as image"), homePath, tr("Images *.png (*.png)"));
     if (path.isEmpty()) return;
-    if (!mayReplace(path, withExtension(path, QStringLiteral("png")))) return;
-    path = withExtension(path, QStringLiteral("png"));
-    // Like the other files: a failed write leaves no partial picture in place of the old one.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    const bool written = file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
-    if (!written) {
-        file.cancelWriting();
+    if (!kvelta::mayReplace(this, path, kvelta::withExtension(path, QStringLiteral("png")))) return;
+    path = kvelta::withExtension(path, QStringLiteral("png"));
+    if (!kvelta::saveAtomically(path, [&image](QIODevice &file) { return image.save(&file, "PNG"); }))
         warn(tr("Can't write to ") + path);
-    }
-}
-
-bool MainWindow::mayReplace(const QString &chosen, const QString &path)
-{
-    // The file dialog asked about the name it was given; a name that gained an extension is
-    // asked about here.
-    if (path == chosen || !QFileInfo::exists(path)) return true;
-    return QMessageBox::question(this, tr("Replace file"),
-                                 tr("%1 already exists.\nDo you want to replace it?").arg(path),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-           == QMessageBox::Yes;
 }
 
 void MainWindow::on_actionExport_lines_as_OBJ_triggered()
@@ -121,8 +98,8 @@ void MainWindow::on_actionExport_lines_as_OBJ_triggered()
     QString path = dialogs->saveFileName(this, tr("Export lines as OBJ"), homePath,
                                          tr("3D Objects *.obj (*.obj);;All files (*.*)"));
     if (path.isEmpty()) return;
-    if (!mayReplace(path, withExtension(path, QStringLiteral("obj")))) return;
-    path = withExtension(path, QStringLiteral("obj"));
+    if (!kvelta::mayReplace(this, path, kvelta::withExtension(path, QStringLiteral("obj")))) return;
+    path = kvelta::withExtension(path, QStringLiteral("obj"));
     glWidget->saveLineToOBJ(path);
 }
 

@@ -8,12 +8,12 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QTextStream>
 #include <QVariant>
 
 #include <new>
 
+#include "atomicsave.h"
 #include "glwidget.h"
 #include "settingsfile.h"
 #include "ui_mainwindow.h"
@@ -250,20 +250,13 @@ bool MainWindow::saveSettingsFile()
     const QFileDevice::Permissions anyWrite =
         QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     const bool readOnly = existing.exists() && (!existing.isWritable() || !(existing.permissions() & anyWrite));
-    QSaveFile file(settingsFile);
-    // A folder the user may not write to can still hold a file they may: write that in place.
-    file.setDirectWriteFallback(true);
-    bool ok = !readOnly && file.open(QIODevice::WriteOnly);
-    if (ok) {
+    const bool ok = !readOnly && kvelta::saveAtomically(settingsFile, [&](QIODevice &file) {
         QTextStream out(&file);
         kvelta::writeSettings(out, glWidget->backgroundColor, lineWidth, presets);
         out.flush();
-        ok = out.status() == QTextStream::Ok && file.commit();
-    }
-    if (!ok) {
-        file.cancelWriting();
-        warn(tr("Can't write settings to ") + settingsFile);
-    }
+        return out.status() == QTextStream::Ok;
+    });
+    if (!ok) warn(tr("Can't write settings to ") + settingsFile);
     return ok;
 }
 

@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -16,6 +15,8 @@
 #include <cmath>
 #include <limits>
 
+#include "atomicsave.h"
+#include "exportpath.h"
 #include "motioncsv.h"
 #include "motionrecord.h"
 
@@ -286,22 +287,14 @@ void PlotWindow::exportData()
     QString path =
         askSaveFileName(tr("Export data as CSV"), startFolder, tr("CSV files *.csv (*.csv);;All files (*.*)"));
     if (path.isEmpty()) return;
-    if (path.right(3).toLower() != QLatin1String("csv")) path += QLatin1String(".csv");
-    exportCsv(path);
+    if (!kvelta::mayReplace(this, path, kvelta::withExtension(path, QStringLiteral("csv")))) return;
+    exportCsv(kvelta::withExtension(path, QStringLiteral("csv")));
 }
 
 bool PlotWindow::exportCsv(const QString &path)
 {
-    // Written aside and renamed at the end: a failed export never leaves a partial file.
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) {
-        ok = kvelta::writeMotionCsv(*record, [&file](const char *bytes, std::size_t size) {
-            return file.write(bytes, qint64(size)) == qint64(size);
-        });
-        ok = ok && file.commit();
-        if (!ok) file.cancelWriting();
-    }
+    const bool ok = kvelta::saveAtomically(
+        path, [this](const kvelta::OutputSink &sink) { return kvelta::writeMotionCsv(*record, sink); });
     if (!ok) QMessageBox::warning(nullptr, tr("Warning"), tr("Can't write to ") + path);
     return ok;
 }
