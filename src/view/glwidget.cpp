@@ -175,7 +175,15 @@ void GLWidget::rotate()
 {
     if (inGLSetup) return; // a warning box is open while the GL state is being built
     makeCurrent();
-    const kvelta::SubStep step = kvelta::subStep(timeStep, iterPerFrame);
+    advanceMotion(timeStep);
+    if (afterTick) afterTick();
+    frameCount++;
+    updateGL();
+}
+
+void GLWidget::advanceMotion(double dt)
+{
+    const kvelta::SubStep step = kvelta::subStep(dt, iterPerFrame);
     const kvelta::EulerCoefficients k{kx, ky, kz};
     kvelta::AngularVelocity w{omegaX, omegaY, omegaZ};
     double turn[3];
@@ -194,9 +202,6 @@ void GLWidget::rotate()
         glMultMatrixd(bodyMatrix);
         glGetDoublev(GL_MODELVIEW_MATRIX, bodyMatrix);
     }
-    if (afterTick) afterTick();
-    frameCount++;
-    updateGL();
 }
 
 void GLWidget::updateGL()

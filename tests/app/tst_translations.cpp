@@ -140,6 +140,42 @@ const Message kProgram[] = {
     {"MainWindowClass", "Start", "", "Старт"},
     {"MainWindowClass", "delete settings", "", "удалить настройку"},
     {"MainWindowClass", "save settings", "", "сохранить настройки"},
+    {"MainWindow", "Export video", "", "Экспорт видео"},
+    {"MainWindow", "MP4 video *.mp4 (*.mp4)", "", "Видео MP4 *.mp4 (*.mp4)"},
+    {"MainWindow", "WebM video *.webm (*.webm)", "", "Видео WebM *.webm (*.webm)"},
+    {"MainWindow", "Animated GIF *.gif (*.gif)", "", "Анимированный GIF *.gif (*.gif)"},
+    {"MainWindow", "Frame %1 of %2", "", "Кадр %1 из %2"},
+    {"MainWindow", "Frame %1 of %2, %3 left", "", "Кадр %1 из %2, осталось %3"},
+    {"MainWindow", "Cancel", "", "Отмена"},
+    {"MainWindow", "Video export cancelled", "", "Экспорт видео отменён"},
+    {"MainWindowClass", "Export video…", "", "Экспорт видео…"},
+    {"VideoEncoder", "Can't write to %1: %2", "", "Не могу писать в %1: %2"},
+    {"VideoEncoder", "The %1 encoder failed: %2", "", "Ошибка кодировщика %1: %2"},
+    {"VideoEncoder", "No %1 encoder is available on this system", "", "В этой системе нет кодировщика %1"},
+    {"VideoEncoder", "Can't make a video of %1 × %2 pixels at %3 frames per second", "",
+     "Не могу создать видео %1 × %2 пикселей с частотой %3 кадров в секунду"},
+    {"VideoEncoder", "%1 video needs an even width and height, not %2 × %3", "",
+     "Для видео %1 ширина и высота должны быть чётными, а не %2 × %3"},
+    {"VideoEncoder", "A .%1 file can't hold %2 video", "", "Файл .%1 не может содержать видео %2"},
+    {"VideoEncoder", "A frame of %1 × %2 pixels does not fit a video of %3 × %4", "",
+     "Кадр %1 × %2 пикселей не подходит к видео %3 × %4"},
+    {"VideoExportDialog", "Export video", "", "Экспорт видео"},
+    {"VideoExportDialog", "Length in simulated seconds:", "", "Длительность в секундах моделирования:"},
+    {"VideoExportDialog", "Frames per second:", "", "Кадров в секунду:"},
+    {"VideoExportDialog", "Width and height in pixels:", "", "Ширина и высота в пикселях:"},
+    {"VideoExportDialog", "Format:", "", "Формат:"},
+    {"VideoExportDialog", "MP4 (H.264)", "", "MP4 (H.264)"},
+    {"VideoExportDialog", "WebM (VP9)", "", "WebM (VP9)"},
+    {"VideoExportDialog", "Animated GIF", "", "Анимированный GIF"},
+    {"VideoExportDialog",
+     "The view pauses while the video is recorded and then goes on from the state the recording reached.", "",
+     "Пока записывается видео, просмотр стоит, а потом продолжается из состояния, которого достигла запись."},
+    {"VideoExportDialog", "A GIF plays at most 50 frames per second", "",
+     "GIF показывает не больше 50 кадров в секунду"},
+    {"VideoExportDialog", "Frames: %1", "", "Кадров: %1"},
+    {"VideoRecorder",
+     "Can't render an image of %1 × %1 pixels: not enough memory or beyond the graphics driver's limits.", "",
+     "Не могу создать картинку %1 × %1 пикселей: не хватает памяти или превышены возможности графического драйвера."},
     {"about", "version: ", "", "версия: "},
     {"about", kAboutEn, "", kAboutRu},
 };
@@ -365,6 +401,7 @@ void TstTranslations::mainForm_data()
     row("actionLoad_triangulated_OBJ", "text", "Загрузить 3D-объект (триангул.)...");
     row("actionLoad_texture", "text", "Загрузить текстуру...");
     row("actionExport_as_image", "text", "Экспорт картинки...");
+    row("actionExport_video", "text", "Экспорт видео…");
     row("actionExport_lines_as_OBJ", "text", "Экспорт линий в OBJ...");
     row("actionE_xit", "text", "&Выход");
     row("actionBackground_color", "text", "Цвет фона...");
