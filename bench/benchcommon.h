@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the benchmark groups share: clocks, medians, progress lines, memory readings, showing and
 // repainting a view, and the one table that every group adds its rows to. Each group lives in a
-// file of its own (integrator, frame, mesh, export, startup, plot) and is run by main.cpp.
+// file of its own (integrator, frame, mesh, export, startup, plot, video) and is run by main.cpp.
 #pragma once
 
 #include <QByteArray>
@@ -68,6 +68,7 @@ void benchMesh(const QString &tmp);                      // 3
 void benchExport(GLWidget *view, const QString &tmp);    // 4
 void benchStartup(const QString &tmp);                   // 5
 void benchPlot(GLWidget *view);                          // 6
+void benchVideo(GLWidget *view, const QString &tmp);     // 7
 // The mesh group's child processes and its test mesh.
 int runMeshCase(int argc, char **argv, const QByteArray &which, const QByteArray &path);
 int runMeshTimes(int argc, char **argv, const QByteArray &path, const QList<QByteArray> &cases, int rounds);
