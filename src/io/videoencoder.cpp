@@ -314,7 +314,7 @@ bool VideoEncoder::open(const QString &fileName, const VideoOptions &options)
         av_dict_set(&codecOptions, "crf", "18", 0);
     } else if (encoderName == "libvpx-vp9") {
         // The real-time mode: five times the speed of the "good" one at cpu-used 5, files about
-        // three times as large, still well above 35 dB PSNR against the frames.
+        // three times as large, about 40 dB PSNR against the frames all the same.
         c->bit_rate = 0; // constant quality
         av_dict_set(&codecOptions, "crf", "24", 0);
         av_dict_set(&codecOptions, "deadline", "realtime", 0);
