@@ -25,6 +25,8 @@
 using kvelta::VideoFormat;
 using kvelta::VideoRecording;
 
+Q_DECLARE_METATYPE(kvelta::VideoFormat)
+
 namespace {
 
 const int kSide = 320;
