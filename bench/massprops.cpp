@@ -102,10 +102,10 @@ void benchMassProperties(const QString &tmp)
         }
     }
     const double growth = median(growthKb), own = median(ownKb);
-    addRow("7a", "massProperties, 1,000,000 triangles (checks and integrals), CPU time", num(mass / 1e6, 1) + " ms",
+    addRow("8a", "massProperties, 1,000,000 triangles (checks and integrals), CPU time", num(mass / 1e6, 1) + " ms",
            num(read / 1e6, 0) + " ms (readObjFile of the same file, no normal table)", ratioText(mass, read), "≤ 0.15×",
            verdict(mass <= 0.15 * read));
-    addRow("7b", QStringLiteral("massProperties peak memory growth") + (peakReset ? "" : " [peak not reset]"),
+    addRow("8b", QStringLiteral("massProperties peak memory growth") + (peakReset ? "" : " [peak not reset]"),
            num(growth / 1024, 1) + " MB", num(own / 1024, 1) + " MB (the mesh: vertices and triangles)",
            ratioText(growth, own), "≤ 1.1×", verdict(growth <= 1.1 * own));
     QFile::remove(path);

@@ -304,6 +304,38 @@ Looked for in:
         <source>The integration became unstable: lower Speed or raise Iterations/frame</source>
         <translation>Интегрирование стало неустойчивым: уменьшите Скорость или увеличьте Итерации/кадр</translation>
     </message>
+    <message>
+        <source>Export video</source>
+        <translation>Экспорт видео</translation>
+    </message>
+    <message>
+        <source>MP4 video *.mp4 (*.mp4)</source>
+        <translation>Видео MP4 *.mp4 (*.mp4)</translation>
+    </message>
+    <message>
+        <source>WebM video *.webm (*.webm)</source>
+        <translation>Видео WebM *.webm (*.webm)</translation>
+    </message>
+    <message>
+        <source>Animated GIF *.gif (*.gif)</source>
+        <translation>Анимированный GIF *.gif (*.gif)</translation>
+    </message>
+    <message>
+        <source>Frame %1 of %2</source>
+        <translation>Кадр %1 из %2</translation>
+    </message>
+    <message>
+        <source>Frame %1 of %2, %3 left</source>
+        <translation>Кадр %1 из %2, осталось %3</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Video export cancelled</source>
+        <translation>Экспорт видео отменён</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>
@@ -419,6 +451,10 @@ Looked for in:
         <source>Explicit Euler sub-steps per frame. In Exact mode they change nothing of the motion.</source>
         <translation>Подшаги явного метода Эйлера на кадр. В точном режиме они ничего не меняют в движении.</translation>
     </message>
+    <message>
+        <source>Export video…</source>
+        <translation>Экспорт видео…</translation>
+    </message>
 </context>
 <context>
     <name>PlotWindow</name>
@@ -515,6 +551,91 @@ Looked for in:
     <message>
         <source>Phase portrait</source>
         <translation>Фазовый портрет</translation>
+    </message>
+</context>
+<context>
+    <name>VideoEncoder</name>
+    <message>
+        <source>Can&apos;t write to %1: %2</source>
+        <translation>Не могу писать в %1: %2</translation>
+    </message>
+    <message>
+        <source>The %1 encoder failed: %2</source>
+        <translation>Ошибка кодировщика %1: %2</translation>
+    </message>
+    <message>
+        <source>No %1 encoder is available on this system</source>
+        <translation>В этой системе нет кодировщика %1</translation>
+    </message>
+    <message>
+        <source>Can&apos;t make a video of %1 × %2 pixels at %3 frames per second</source>
+        <translation>Не могу создать видео %1 × %2 пикселей с частотой %3 кадров в секунду</translation>
+    </message>
+    <message>
+        <source>%1 video needs an even width and height, not %2 × %3</source>
+        <translation>Для видео %1 ширина и высота должны быть чётными, а не %2 × %3</translation>
+    </message>
+    <message>
+        <source>A .%1 file can&apos;t hold %2 video</source>
+        <translation>Файл .%1 не может содержать видео %2</translation>
+    </message>
+    <message>
+        <source>A frame of %1 × %2 pixels does not fit a video of %3 × %4</source>
+        <translation>Кадр %1 × %2 пикселей не подходит к видео %3 × %4</translation>
+    </message>
+</context>
+<context>
+    <name>VideoExportDialog</name>
+    <message>
+        <source>Export video</source>
+        <translation>Экспорт видео</translation>
+    </message>
+    <message>
+        <source>Length in simulated seconds:</source>
+        <translation>Длительность в секундах моделирования:</translation>
+    </message>
+    <message>
+        <source>Frames per second:</source>
+        <translation>Кадров в секунду:</translation>
+    </message>
+    <message>
+        <source>Width and height in pixels:</source>
+        <translation>Ширина и высота в пикселях:</translation>
+    </message>
+    <message>
+        <source>Format:</source>
+        <translation>Формат:</translation>
+    </message>
+    <message>
+        <source>MP4 (H.264)</source>
+        <translation>MP4 (H.264)</translation>
+    </message>
+    <message>
+        <source>WebM (VP9)</source>
+        <translation>WebM (VP9)</translation>
+    </message>
+    <message>
+        <source>Animated GIF</source>
+        <translation>Анимированный GIF</translation>
+    </message>
+    <message>
+        <source>The view pauses while the video is recorded and then goes on from the state the recording reached.</source>
+        <translation>Пока записывается видео, просмотр стоит, а потом продолжается из состояния, которого достигла запись.</translation>
+    </message>
+    <message>
+        <source>A GIF plays at most 50 frames per second</source>
+        <translation>GIF показывает не больше 50 кадров в секунду</translation>
+    </message>
+    <message>
+        <source>Frames: %1</source>
+        <translation>Кадров: %1</translation>
+    </message>
+</context>
+<context>
+    <name>VideoRecorder</name>
+    <message>
+        <source>Can&apos;t render an image of %1 × %1 pixels: not enough memory or beyond the graphics driver&apos;s limits.</source>
+        <translation>Не могу создать картинку %1 × %1 пикселей: не хватает памяти или превышены возможности графического драйвера.</translation>
     </message>
 </context>
 <context>

@@ -23,6 +23,7 @@ class Ui_MainWindowClass;
 namespace kvelta {
 struct Preset;
 struct SettingsContent;
+struct VideoRecording;
 class MotionRecord;
 } // namespace kvelta
 
@@ -90,6 +91,8 @@ public:
         virtual double getDouble(QWidget *parent, const QString &title, const QString &label, double value, double min,
                                  double max, int decimals, bool *ok);
         virtual QColor getColor(const QColor &initial, QWidget *parent);
+        // The video export's options (mainwindow_video.cpp); false when cancelled.
+        virtual bool videoRecording(QWidget *parent, kvelta::VideoRecording *recording);
     };
     // Takes ownership; null restores the toolkit's dialogs.
     void setDialogs(Dialogs *dialogs);
@@ -123,6 +126,7 @@ private slots:
     void on_actionLoad_triangulated_OBJ_triggered();
     void on_iterPerFrame_valueChanged(double iterPerFrame);
     void on_actionExport_as_image_triggered();
+    void on_actionExport_video_triggered();
     void on_actionExport_lines_as_OBJ_triggered();
     void on_actionLine_width_triggered();
     void on_Draw_toggled(bool checked);

@@ -105,6 +105,13 @@ public:
 
     void animate();
     void pause();
+    // Advances the motion by dt simulated seconds in iterPerFrame sub-steps, as one tick of the
+    // live view does with its timeStep. The body turns on the GL matrix stack: the view's
+    // context must be current.
+    void advanceMotion(double dt);
+    // Appends the body's present axes to the switched-on traces, as every paint does, without
+    // painting: a recording that advances in several ticks per frame leaves a point for each.
+    void recordTracePoints();
 
     // Paints the frame now, into the widget's framebuffer, and has it shown: when this returns,
     // paintGL has run (and a tick's trace points are recorded). Without a context yet (the view

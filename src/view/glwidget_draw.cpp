@@ -291,6 +291,15 @@ void GLWidget::refineTraces()
     }
 }
 
+void GLWidget::recordTracePoints()
+{
+    if (!drawLines) return;
+    kvelta::TraceStrip unused[3];
+    if (drawX) recordTrace(xLines, xLinesEnd, 0, unused[0]);
+    if (drawY) recordTrace(yLines, yLinesEnd, 1, unused[1]);
+    if (drawZ) recordTrace(zLines, zLinesEnd, 2, unused[2]);
+}
+
 void GLWidget::recordTrace(double *buffer, int &end, int column, kvelta::TraceStrip &strip, bool record)
 {
     if (!buffer) return; // the buffer could not be allocated: nothing to record or draw

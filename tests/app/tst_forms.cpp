@@ -179,6 +179,7 @@ private slots:
     void on_actionLoad_triangulated_OBJ_triggered() { calls << "on_actionLoad_triangulated_OBJ_triggered"; }
     void on_actionLoad_texture_triggered() { calls << "on_actionLoad_texture_triggered"; }
     void on_actionExport_as_image_triggered() { calls << "on_actionExport_as_image_triggered"; }
+    void on_actionExport_video_triggered() { calls << "on_actionExport_video_triggered"; }
     void on_actionExport_lines_as_OBJ_triggered() { calls << "on_actionExport_lines_as_OBJ_triggered"; }
     void on_actionBackground_color_triggered() { calls << "on_actionBackground_color_triggered"; }
     void on_actionLine_width_triggered() { calls << "on_actionLine_width_triggered"; }
@@ -234,6 +235,7 @@ void TstForms::mainForm_data()
         {"actionLoad_triangulated_OBJ", "Load triangulated OBJ...", "Ctrl+O"},
         {"actionLoad_texture", "Load texture... ", "Ctrl+P"},
         {"actionExport_as_image", "Export as image...", "Ctrl+E"},
+        {"actionExport_video", "Export video…", "Ctrl+Shift+E"},
         {"actionExport_lines_as_OBJ", "Export lines as OBJ...", ""},
         {"actionE_xit", "E&xit", "Ctrl+Q"},
         {"actionBackground_color", "Background color...", ""},
@@ -252,7 +254,7 @@ void TstForms::mainForm_data()
     row("menu_File", "title", "&File");
     row("menu_File", "@menu",
         "actionLoad_triangulated_OBJ,actionLoad_texture,-,"
-        "actionExport_as_image,actionExport_lines_as_OBJ,-,actionE_xit");
+        "actionExport_as_image,actionExport_video,actionExport_lines_as_OBJ,-,actionE_xit");
     row("menuSettings", "@class", "QMenu");
     row("menuSettings", "title", "Settings");
     row("menuSettings", "@menu", "actionBackground_color,actionLine_width,actionLoad_settings_file");
@@ -485,6 +487,7 @@ void TstForms::connectByName_data()
         {"actionLoad_triangulated_OBJ", "on_actionLoad_triangulated_OBJ_triggered"},
         {"actionLoad_texture", "on_actionLoad_texture_triggered"},
         {"actionExport_as_image", "on_actionExport_as_image_triggered"},
+        {"actionExport_video", "on_actionExport_video_triggered"},
         {"actionExport_lines_as_OBJ", "on_actionExport_lines_as_OBJ_triggered"},
         {"actionBackground_color", "on_actionBackground_color_triggered"},
         {"actionLine_width", "on_actionLine_width_triggered"},
