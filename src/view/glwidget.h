@@ -105,10 +105,6 @@ public:
 
     void animate();
     void pause();
-    // Advances the motion by dt simulated seconds in iterPerFrame sub-steps, as one tick of the
-    // live view does with its timeStep. The body turns on the GL matrix stack: the view's
-    // context must be current.
-    void advanceMotion(double dt);
     // Appends the body's present axes to the switched-on traces, as every paint does, without
     // painting: a recording that advances in several ticks per frame leaves a point for each.
     void recordTracePoints();
