@@ -145,6 +145,8 @@ private slots:
     void defaultIni();
     void motionKey_data();
     void motionKey();
+    void recognised_data();
+    void recognised();
 };
 
 void TestSettingsFile::readAndRewrite_data()
@@ -568,6 +570,30 @@ void TestSettingsFile::motionKey()
     const SettingsContent again = readSettingsText(written);
     QCOMPARE(again.exactMotion, exact);
     QCOMPARE(rewrite(again), rewrite(c));
+}
+
+// Whether the text is a settings file at all: a preset section, or a line with a key of the
+// format. Text without either is something else picked by mistake.
+void TestSettingsFile::recognised_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("recognised");
+    QTest::newRow("a preset section") << "[Spin]\n" << true;
+    QTest::newRow("display lines only") << "Color=ff0000\nLineWidth=2\n" << true;
+    QTest::newRow("a preset key before any section") << "Ix=2\n" << true;
+    QTest::newRow("an old file's key") << "# comment\nwy=0.5\n" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("plain text") << "hello world\n" << false;
+    QTest::newRow("comments only") << "# [Spin]\n# Ix=2\n" << false;
+    QTest::newRow("keys of something else") << "width=3\nname = value\nIxx=1\n" << false;
+    QTest::newRow("a key without '='") << "Ix 2\n" << false;
+    QTest::newRow("the motion line alone") << "Motion=Exact\n" << true;
+}
+
+void TestSettingsFile::recognised()
+{
+    QFETCH(QString, text);
+    QTEST(readSettingsText(text).recognised, "recognised");
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)
