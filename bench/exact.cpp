@@ -141,19 +141,25 @@ void benchExact(GLWidget *view)
         }
         (void)sink;
     }
-    // The ghost in the paint: the same frame with and without it, in alternation, the ghost well
-    // apart from the body.
+    // The ghost in the paint: the same frame with and without it, the ghost well apart from the
+    // body. Each frame with it is paired with the next one without it, and the median of the
+    // differences taken: on a busy machine the frame time wanders by more than the ghost costs,
+    // and neighbours in time see the same load.
     view->exactMotion = false;
     for (int i = 0; i < 300; ++i) QMetaObject::invokeMethod(view, "rotate");
-    std::vector<double> withGhost, withoutGhost;
-    for (int round = 0; round < 40; ++round) {
-        view->showGhost = true;
-        withGhost.push_back(paintNs(view));
-        view->showGhost = false;
-        withoutGhost.push_back(paintNs(view));
+    std::vector<double> withoutGhost, ghostDiffs;
+    for (int round = 0; round < 150; ++round) {
+        view->showGhost = (round % 2) == 0; // which of the pair comes first alternates too
+        const double first = paintNs(view);
+        view->showGhost = !view->showGhost;
+        const double second = paintNs(view);
+        const double with = view->showGhost ? second : first, without = view->showGhost ? first : second;
+        withoutGhost.push_back(without);
+        ghostDiffs.push_back(with - without);
     }
     // The third curve: a plot repaint with a full minute held, its angle samples present or
-    // absent (the plot leaves out a NaN angle), in alternation; CPU time.
+    // absent (the plot leaves out a NaN angle), in pairs as above; CPU time (the plot paints in
+    // this thread alone, with the raster engine).
     kvelta::MotionRecord withAngle, withoutAngle;
     for (kvelta::MotionRecord *r : {&withAngle, &withoutAngle}) {
         const double apart = r == &withAngle ? 1.0 : std::numeric_limits<double>::quiet_NaN();
@@ -172,7 +178,7 @@ void benchExact(GLWidget *view)
     processEventsFor(300);
     plotA.repaintTimer->stop();
     plotB.repaintTimer->stop();
-    std::vector<double> curveOn, curveOff;
+    std::vector<double> curveDiffs;
     for (int i = 0; i < 60; ++i) {
         const double t = (15000 + i) * 0.004;
         for (kvelta::MotionRecord *r : {&withAngle, &withoutAngle}) {
@@ -183,20 +189,23 @@ void benchExact(GLWidget *view)
         long long t0 = threadCpuNs();
         plotA.refresh();
         plotA.plot->repaint();
-        curveOn.push_back(double(threadCpuNs() - t0));
+        const double on = double(threadCpuNs() - t0);
         t0 = threadCpuNs();
         plotB.refresh();
         plotB.plot->repaint();
-        curveOff.push_back(double(threadCpuNs() - t0));
+        curveDiffs.push_back(on - double(threadCpuNs() - t0));
     }
     plotA.hide();
     plotB.hide();
 
     const double frame = median(withoutGhost);
-    const double ghostPaint = std::fmax(0.0, median(withGhost) - frame);
+    const double ghostPaint = std::fmax(0.0, median(ghostDiffs));
     const double followNs = median(follow);
-    const double curve = std::fmax(0.0, median(curveOn) - median(curveOff));
-    const double added = ghostPaint + followNs + curve;
+    const double curve = std::fmax(0.0, median(curveDiffs));
+    // The plot repaints at most every kRepaintMs while the view ticks every 4 ms: per frame of
+    // the view the curve costs that share of a repaint.
+    const double curvePerFrame = curve * 4.0 / PlotWindow::kRepaintMs;
+    const double added = ghostPaint + followNs + curvePerFrame;
 
     addRow("7a", "motion of one tick in Exact mode (closed form; CPU time)", num(exactNs / 1e3, 2) + " µs",
            num(classicNs / 1e3, 1) + " µs (classic: 1,000 sub-steps)", ratioText(exactNs, classicNs), "≤ 0.05×",
@@ -215,7 +224,8 @@ void benchExact(GLWidget *view)
            verdict(worstDir <= 1e-12));
     addRow("7f",
            "ghost and angle curve: " + num(ghostPaint / 1e3, 0) + " µs paint + " + num(followNs / 1e3, 2)
-               + " µs per tick + " + num(curve / 1e3, 0) + " µs per plot repaint",
+               + " µs per tick + " + num(curve / 1e3, 0) + " µs per plot repaint (every "
+               + num(PlotWindow::kRepaintMs, 0) + " ms)",
            num(added / 1e3, 0) + " µs", num(frame / 1e6, 2) + " ms (default frame)", ratioText(added, frame), "≤ 0.10×",
            verdict(added <= 0.10 * frame));
 

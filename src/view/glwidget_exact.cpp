@@ -54,9 +54,8 @@ void GLWidget::followExactMotion()
     exact.at(exactTime, w, R);
     kvelta::bodyMatrixFromRotation(R, ghostMatrix);
     kvelta::rotationFromBodyMatrix(bodyMatrix, body);
-    // The classic body matrix is rounded to single precision at every sub-step and, never made
-    // orthonormal again, drifts off the rotations (by parts in 1e4 over a minute): the angle is
-    // the one of the nearest rotation.
+    // The classic body matrix passes through single precision at every sub-step and is only
+    // near a rotation: the angle is the one of the nearest rotation.
     kvelta::orthonormalise(body);
     exactApart = kvelta::rotationAngleBetween(body, R) * kDegrees;
 }

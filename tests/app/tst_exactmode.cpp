@@ -42,9 +42,8 @@ Rotation rotationOf(const double bodyMatrix[16])
 }
 
 // The nearest rotation to m, by Newton's iteration X ← (X + X⁻ᵀ)/2 for the polar factor. The
-// classic method's body matrix is rounded to float at every sub-step and never made orthonormal
-// again, so it drifts off the rotations (its scale by parts in 1e4 within a minute); the
-// orientation it stands for is the nearest rotation.
+// classic method's body matrix passes through single precision at every sub-step and is only
+// near a rotation; the orientation it stands for is the nearest rotation.
 Rotation nearestRotation(Rotation x)
 {
     for (int iteration = 0; iteration < 20; ++iteration) {

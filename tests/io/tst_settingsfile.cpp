@@ -674,6 +674,7 @@ void TestSettingsFile::recognised_data()
     QTest::newRow("comments only") << "# [Spin]\n# Ix=2\n" << false;
     QTest::newRow("keys of something else") << "width=3\nname = value\nIxx=1\n" << false;
     QTest::newRow("a key without '='") << "Ix 2\n" << false;
+    QTest::newRow("the motion line alone") << "Motion=Exact\n" << true;
 }
 
 void TestSettingsFile::recognised()
