@@ -30,6 +30,9 @@ struct SettingsContent {
     bool momentsFromShape = true;     // "MomentsFromShape=0" turns it off; on when the file has no such line
     QList<Preset> presets;            // at most kMaxPresets
     int iterPerFrameLines = 0;        // "iterPerFrame" lines that belong to the kept presets
+    // A preset section or a line with a key the reader knows was seen: without either, the
+    // text is something other than a settings file.
+    bool recognised = false;
 };
 
 // Reads the whole stream. Never fails: unknown lines are skipped. When fewer
@@ -43,6 +46,11 @@ SettingsContent readSettingsText(const QString &text);
 void writeSettings(QTextStream &out, const QColor &color, float lineWidth, const QList<Preset> &presets,
                    bool momentsFromShape = true);
 QString settingsText(const QColor &color, float lineWidth, const QList<Preset> &presets, bool momentsFromShape = true);
+
+// Whether a preset name reads back from the file exactly as written: not empty, no blank at
+// either end (the reader trims lines), no "[", "]", "=" or "#" (the section and key syntax and
+// comments) and no line break or control character other than a tab.
+bool isStorablePresetName(const QString &name);
 
 // "%g" with six significant digits and "." whatever the locale (1e+06 for one million).
 QString formatNumber(double v);
