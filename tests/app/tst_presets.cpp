@@ -8,8 +8,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QStyle>
 
+#include <algorithm>
 #include <memory>
 
 #include "datafiles.h"
@@ -524,9 +526,13 @@ private slots:
             QTRY_VERIFY(list->isVisible());
             const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
             for (int i = 0; i < box->count(); ++i) {
-                const QRect item = list->visualRect(list->model()->index(i, 0));
+                // The part of the item's width the list shows (Qt 5 makes it a pixel wider than the
+                // list); a list of more names than it shows at once scrolls, so only the width counts.
+                QRect item = list->visualRect(list->model()->index(i, 0));
+                item.setLeft(std::max(item.left(), 0));
+                item.setRight(std::min(item.right(), list->viewport()->width() - 1));
                 const int text = list->fontMetrics().horizontalAdvance(box->itemText(i));
-                QVERIFY2(item.width() >= text + margin && item.right() < list->viewport()->width(),
+                QVERIFY2(item.width() >= text + margin,
                          qPrintable(
                              QString("%1: %2 px for %3 px of text").arg(box->itemText(i)).arg(item.width()).arg(text)));
             }

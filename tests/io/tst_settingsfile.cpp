@@ -148,6 +148,8 @@ private slots:
     void defaultIni();
     void bodyAndMomentsFromShape_data();
     void bodyAndMomentsFromShape();
+    void recognised_data();
+    void recognised();
 };
 
 void TestSettingsFile::readAndRewrite_data()
@@ -615,6 +617,29 @@ void TestSettingsFile::bodyAndMomentsFromShape()
     // Written and read again, nothing changes.
     const SettingsContent again = readSettingsText(text);
     QCOMPARE(settingsText(again.color, again.lineWidth, again.presets, again.momentsFromShape), written);
+}
+
+// Whether the text is a settings file at all: a preset section, or a line with a key of the
+// format. Text without either is something else picked by mistake.
+void TestSettingsFile::recognised_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("recognised");
+    QTest::newRow("a preset section") << "[Spin]\n" << true;
+    QTest::newRow("display lines only") << "Color=ff0000\nLineWidth=2\n" << true;
+    QTest::newRow("a preset key before any section") << "Ix=2\n" << true;
+    QTest::newRow("an old file's key") << "# comment\nwy=0.5\n" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("plain text") << "hello world\n" << false;
+    QTest::newRow("comments only") << "# [Spin]\n# Ix=2\n" << false;
+    QTest::newRow("keys of something else") << "width=3\nname = value\nIxx=1\n" << false;
+    QTest::newRow("a key without '='") << "Ix 2\n" << false;
+}
+
+void TestSettingsFile::recognised()
+{
+    QFETCH(QString, text);
+    QTEST(readSettingsText(text).recognised, "recognised");
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)
