@@ -136,6 +136,10 @@ MainWindow::MainWindow(QWidget *parent)
     statusBar()->addPermanentWidget(omegaYLabel, 1);
     statusBar()->addPermanentWidget(omegaZLabel, 1);
 
+    // Before the first preset: one that names a body loads it as a run would be stopped.
+    statusTimer = new QTimer;
+    connect(statusTimer, &QTimer::timeout, this, &MainWindow::statusbarFPSupdate);
+
     // The drop-down list follows the names in it; the field itself keeps its size.
     QAbstractItemModel *names = ui->Settings->model();
     connect(names, &QAbstractItemModel::rowsInserted, this, &MainWindow::widenPresetList);
@@ -143,9 +147,6 @@ MainWindow::MainWindow(QWidget *parent)
     connect(names, &QAbstractItemModel::dataChanged, this, &MainWindow::widenPresetList);
     connect(names, &QAbstractItemModel::modelReset, this, &MainWindow::widenPresetList);
     ui->Settings->view()->window()->installEventFilter(this);
-    // Before the first preset: one that names a body loads it as a run would be stopped.
-    statusTimer = new QTimer;
-    connect(statusTimer, &QTimer::timeout, this, &MainWindow::statusbarFPSupdate);
 
     // Filling the selector makes its first entry current, which loads preset 0 into the panel.
     fillSelector();

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -69,10 +70,15 @@ void MainWindow::applyBodyShape()
         const QString summary = kvelta::bodyShapeSummary(shape);
         glWidget->setToolTip(summary);
         messageLabel->setToolTip(summary);
-        // Each box restarts the motion with the new moment, as a typed one does.
-        ui->Ix->setValue(shape.panelMoments[0]);
-        ui->Iy->setValue(shape.panelMoments[1]);
-        ui->Iz->setValue(shape.panelMoments[2]);
+        // All three at once, then the motion restarts as after a typed moment: one at a time,
+        // the panel would pass through moments that no body has.
+        {
+            const QSignalBlocker bx(ui->Ix), by(ui->Iy), bz(ui->Iz);
+            ui->Ix->setValue(shape.panelMoments[0]);
+            ui->Iy->setValue(shape.panelMoments[1]);
+            ui->Iz->setValue(shape.panelMoments[2]);
+        }
+        LoadValues();
         note = tr("; moments from its shape");
         if (shape.body.turned) note += tr("; it was wound inside out and has been turned");
     }
