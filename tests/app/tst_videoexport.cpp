@@ -288,6 +288,22 @@ private slots:
         QCOMPARE(testvideo::decodeVideo(out->filePath("running.mp4")).frames.size(), kFps);
     }
 
+    // A motion that blows up while it is recorded is not set going again afterwards.
+    void unstableMotionStaysStopped()
+    {
+        QTest::mouseClick(w->ui->pushButton, Qt::LeftButton);
+        // Absurd values, set with no tick in between: the first step of the recording blows up.
+        w->ui->speed->setValue(9999);
+        w->ui->iterPerFrame->setValue(1);
+        dialogs->recordingAnswer.seconds = 0.2;
+        exportVideo(QStringLiteral("unstable.mp4"));
+        QVERIFY(!w->glWidget->timer->isActive());
+        QVERIFY(!w->statusTimer->isActive());
+        QCOMPARE(
+            w->messageLabel->text(),
+            QStringLiteral("<small>The integration became unstable: lower Speed or raise Iterations/frame</small>"));
+    }
+
     // Cancel in the progress dialog: no file, no temporary file, a word in the status line, and
     // the view as alive as before.
     void cancelLeavesNothing()
