@@ -140,13 +140,17 @@ bool VideoRecorder::recordFrame()
         cancel();
         return false;
     }
+    QString failure;
     {
         std::unique_lock<std::mutex> lock(encoding->mutex);
         encoding->changed.wait(lock, [this] { return encoding->failed || encoding->queue.size() < kQueuedFrames; });
-        if (!encoding->failed) encoding->queue.push_back(image);
+        if (encoding->failed)
+            failure = encoding->error;
+        else
+            encoding->queue.push_back(image);
     }
-    if (encoding->failed) {
-        error = encoding->error;
+    if (!failure.isEmpty()) {
+        error = failure;
         cancel();
         return false;
     }
