@@ -76,6 +76,11 @@ void MainWindow::on_actionExport_video_triggered()
     const bool statusWasRunning = statusTimer->isActive();
     glWidget->pause();
     statusTimer->stop();
+    // A motion that blows up while it is recorded stops there (the status line says why) and
+    // is not set going again afterwards.
+    bool unstable = false;
+    const QMetaObject::Connection watch =
+        connect(glWidget, &GLWidget::integrationUnstable, this, [&unstable] { unstable = true; });
 
     kvelta::VideoRecorder recorder(glWidget);
     bool ok = recorder.open(path, recording);
@@ -111,7 +116,8 @@ void MainWindow::on_actionExport_video_triggered()
     if (cancelled)
         messageLabel->setText(QLatin1String("<small>") + tr("Video export cancelled") + QLatin1String("</small>"));
 
-    if (viewWasRunning) glWidget->animate();
-    if (statusWasRunning) statusTimer->start();
+    disconnect(watch);
+    if (viewWasRunning && !unstable) glWidget->animate();
+    if (statusWasRunning && !unstable) statusTimer->start();
     glWidget->updateGL();
 }

@@ -307,9 +307,11 @@ bool VideoEncoder::open(const QString &fileName, const VideoOptions &options)
     const QByteArray encoderName(encoder->name);
     if (encoderName == "libx264") {
         // Without look-ahead and B-frames x264 holds a few frames instead of some thirty: at 720 px
-        // that is 20 MB instead of 90, for files about twice as large (still small: the view is
-        // mostly flat colour).
-        av_dict_set(&codecOptions, "preset", "veryfast", 0);
+        // that is 20 MB instead of 90. Its fastest preset takes about 1.5 ms of processor time a
+        // 720 px frame (veryfast 5.5), so that encoding keeps pace with software rendering on two
+        // cores; the same constant quality then costs about 2.5 times the bytes, still a few
+        // megabytes for 20 s of the mostly flat view.
+        av_dict_set(&codecOptions, "preset", "ultrafast", 0);
         av_dict_set(&codecOptions, "tune", "zerolatency", 0);
         av_dict_set(&codecOptions, "crf", "18", 0);
     } else if (encoderName == "libvpx-vp9") {
@@ -368,8 +370,10 @@ bool VideoEncoder::addFrame(const QImage &image)
                            .arg(c->width)
                            .arg(c->height));
     }
-    // Opaque pixels as 0xAARRGGBB words; a premultiplied frame is that already when opaque.
-    const QImage rgb = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied
+    // Pixels as 0xAARRGGBB words, the alpha ignored (a rendered frame is opaque).
+    const QImage::Format format = image.format();
+    const QImage rgb = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+                               || format == QImage::Format_ARGB32_Premultiplied
                            ? image
                            : image.convertToFormat(QImage::Format_RGB32);
     int ret = av_frame_make_writable(d->frame);

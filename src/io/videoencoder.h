@@ -55,7 +55,7 @@ public:
     // existing file of that name is replaced only by finish(). False with errorString() set when
     // the encoder is missing, the options are unusable or the folder can't be written.
     bool open(const QString &fileName, const VideoOptions &options);
-    // Encodes one frame of exactly the opened size (any QImage format).
+    // Encodes one frame of exactly the opened size (any QImage format; its alpha is ignored).
     bool addFrame(const QImage &frame);
     // Writes the rest and puts the file in place.
     bool finish();

@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "glwidget.h"
 #include "glwidget_p.h"
@@ -33,6 +37,46 @@ VideoOptions VideoRecorder::encoderOptions(const VideoRecording &recording)
     return options;
 }
 
+// Frames rendered but not yet encoded: enough to keep both sides busy, few enough that a
+// 2160 px recording holds at most a few tens of megabytes of them.
+const std::size_t kQueuedFrames = 2;
+
+// The encoder works in a thread of its own, so that rendering the next frame (mostly one core
+// with software GL) and encoding this one (the colour conversion and the encoder's own threads)
+// overlap. Only that thread touches the encoder between open() and finish() or cancel().
+struct VideoRecorder::Encoding {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<QImage> queue; // the front one is being encoded
+    bool closing = false;     // no more frames: encode what is queued, then end
+    bool aborting = false;    // end after the frame in hand
+    bool failed = false;      // the encoder failed and has removed its file; error says why
+    QString error;
+    std::thread thread;
+
+    void run(VideoEncoder &encoder)
+    {
+        for (;;) {
+            QImage frame;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [this] { return aborting || closing || !queue.empty(); });
+                if (aborting || queue.empty()) return;
+                frame = queue.front();
+            }
+            const bool ok = encoder.addFrame(frame);
+            std::lock_guard<std::mutex> lock(mutex);
+            queue.pop_front();
+            if (!ok) {
+                failed = true;
+                error = encoder.errorString();
+            }
+            changed.notify_all();
+            if (!ok) return;
+        }
+    }
+};
+
 VideoRecorder::VideoRecorder(GLWidget *v) : view(v) {}
 
 VideoRecorder::~VideoRecorder()
@@ -56,7 +100,21 @@ bool VideoRecorder::open(const QString &fileName, const VideoRecording &r)
     liveTimeStep = view->timeStep;
     view->timeStep = ticks.seconds;
     active = true;
+    encoding.reset(new Encoding);
+    encoding->thread = std::thread([this] { encoding->run(encoder); });
     return true;
+}
+
+// Ends the encoder's thread: after the queued frames (drain), or after the frame in hand.
+void VideoRecorder::stopEncoding(bool drain)
+{
+    if (!encoding) return;
+    {
+        std::lock_guard<std::mutex> lock(encoding->mutex);
+        (drain ? encoding->closing : encoding->aborting) = true;
+    }
+    encoding->changed.notify_all();
+    encoding->thread.join();
 }
 
 void VideoRecorder::advanceOneFrame()
@@ -82,11 +140,21 @@ bool VideoRecorder::recordFrame()
         cancel();
         return false;
     }
-    if (!encoder.addFrame(image)) {
-        error = encoder.errorString();
+    QString failure;
+    {
+        std::unique_lock<std::mutex> lock(encoding->mutex);
+        encoding->changed.wait(lock, [this] { return encoding->failed || encoding->queue.size() < kQueuedFrames; });
+        if (encoding->failed)
+            failure = encoding->error;
+        else
+            encoding->queue.push_back(image);
+    }
+    if (!failure.isEmpty()) {
+        error = failure;
         cancel();
         return false;
     }
+    encoding->changed.notify_all();
     ++done;
     advanceOneFrame();
     return true;
@@ -96,6 +164,14 @@ bool VideoRecorder::finish()
 {
     if (!active || done < frames) return false;
     restoreView();
+    stopEncoding(true);
+    const bool failed = encoding->failed;
+    if (failed) error = encoding->error;
+    encoding.reset();
+    if (failed) {
+        encoder.cancel();
+        return false;
+    }
     if (!encoder.finish()) {
         error = encoder.errorString();
         return false;
@@ -106,6 +182,8 @@ bool VideoRecorder::finish()
 void VideoRecorder::cancel()
 {
     restoreView();
+    stopEncoding(false);
+    encoding.reset();
     encoder.cancel();
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Recording the view's motion as a video, frame-exact: each frame is the view rendered off screen
 // as the image export renders it, and between frames the motion advances by exactly 1/fps of
-// simulated time, in ticks like the live view's, whatever the machine.
+// simulated time, in ticks like the live view's, whatever the machine. The frames are encoded in
+// a thread of their own while the next ones are rendered.
 #pragma once
 
 #include <QCoreApplication>
@@ -53,7 +54,7 @@ public:
     bool recordFrame();
     // Writes the rest of the file once every frame is recorded (earlier it fails).
     bool finish();
-    // Drops the file; the view stays in the state reached.
+    // Drops the file; the view stays in the state reached. The frame being encoded is the last.
     void cancel();
 
     int framesDone() const;
@@ -66,11 +67,14 @@ public:
     static VideoOptions encoderOptions(const VideoRecording &recording);
 
 private:
+    struct Encoding;
     void advanceOneFrame();
     void restoreView();
+    void stopEncoding(bool drain);
 
     GLWidget *view;
     VideoEncoder encoder;
+    std::unique_ptr<Encoding> encoding; // the encoder's thread and its queue, while recording
     VideoRecording recording;
     RecordingTicks ticks{1, 0};
     int frames = 0, done = 0;

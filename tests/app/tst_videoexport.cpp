@@ -8,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
@@ -21,6 +22,10 @@
 #include "videoexportdialog.h"
 #include "videorecorder.h"
 #include "windowfixture.h"
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 using kvelta::VideoFormat;
 using kvelta::VideoRecording;
@@ -288,6 +293,22 @@ private slots:
         QCOMPARE(testvideo::decodeVideo(out->filePath("running.mp4")).frames.size(), kFps);
     }
 
+    // A motion that blows up while it is recorded is not set going again afterwards.
+    void unstableMotionStaysStopped()
+    {
+        QTest::mouseClick(w->ui->pushButton, Qt::LeftButton);
+        // Absurd values, set with no tick in between: the first step of the recording blows up.
+        w->ui->speed->setValue(9999);
+        w->ui->iterPerFrame->setValue(1);
+        dialogs->recordingAnswer.seconds = 0.2;
+        exportVideo(QStringLiteral("unstable.mp4"));
+        QVERIFY(!w->glWidget->timer->isActive());
+        QVERIFY(!w->statusTimer->isActive());
+        QCOMPARE(
+            w->messageLabel->text(),
+            QStringLiteral("<small>The integration became unstable: lower Speed or raise Iterations/frame</small>"));
+    }
+
     // Cancel in the progress dialog: no file, no temporary file, a word in the status line, and
     // the view as alive as before.
     void cancelLeavesNothing()
@@ -318,6 +339,32 @@ private slots:
         QCOMPARE(watcher.boxes, QStringList{"Can't write to " + path + ": Not a directory"});
         QVERIFY(!watcher.sawProgress);
         QCOMPARE(filesIn(out->path()), QStringList{"file"});
+        QVERIFY(!w->glWidget->renderImage(64, 64).isNull());
+    }
+
+    // The disk fills up in the middle of a recording: the encoding thread's failure stops it
+    // at the next frame, with the reason in a warning, and the half-written file goes.
+    void fullDiskWhileRecording()
+    {
+#ifdef Q_OS_UNIX
+        if (::geteuid() != 0) QSKIP("mounting a small tmpfs needs root");
+#else
+        QSKIP("tmpfs is a Unix file system");
+#endif
+        const QString small = out->filePath(QStringLiteral("small"));
+        QVERIFY(QDir().mkpath(small));
+        if (QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=64k", "tmpfs", small}) != 0)
+            QSKIP("mount -t tmpfs failed (no CAP_SYS_ADMIN in this container?)");
+        struct Unmount {
+            QString path;
+            ~Unmount() { QProcess::execute(QStringLiteral("umount"), {path}); }
+        } unmount{small};
+        dialogs->recordingAnswer = twoSeconds(VideoFormat::Gif);
+        ExportWatcher watcher;
+        const QString path = exportVideo(QStringLiteral("small/full.gif"), &watcher);
+        QVERIFY(watcher.sawProgress);
+        QCOMPARE(watcher.boxes, QStringList{"Can't write to " + path + ": No space left on device"});
+        QCOMPARE(filesIn(small), QStringList());
         QVERIFY(!w->glWidget->renderImage(64, 64).isNull());
     }
 
