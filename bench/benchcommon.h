@@ -68,6 +68,7 @@ void benchMesh(const QString &tmp);                      // 3
 void benchExport(GLWidget *view, const QString &tmp);    // 4
 void benchStartup(const QString &tmp);                   // 5
 void benchPlot(GLWidget *view);                          // 6
+void benchPoinsot(GLWidget *view);                       // 7
 // The mesh group's child processes and its test mesh.
 int runMeshCase(int argc, char **argv, const QByteArray &which, const QByteArray &path);
 int runMeshTimes(int argc, char **argv, const QByteArray &path, const QList<QByteArray> &cases, int rounds);

@@ -69,8 +69,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     // --only 1,3 runs the named groups alone (1 integrator, 2 frame, 3 mesh, 4 export, 5 start-up,
-    // 6 live plot).
-    QString only = QStringLiteral("1,2,3,4,5,6");
+    // 6 live plot, 7 Poinsot's construction and the phase portrait).
+    QString only = QStringLiteral("1,2,3,4,5,6,7");
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--only") == 0) only = QString::fromLatin1(argv[i + 1]);
     const QStringList groups = only.split(',');
@@ -90,6 +90,7 @@ int main(int argc, char *argv[])
     if (groups.contains("1")) benchIntegrator(view);
     if (groups.contains("2")) benchFrame(view, minimal);
     if (groups.contains("6")) benchPlot(view);
+    if (groups.contains("7")) benchPoinsot(view);
     delete minimal;
     if (groups.contains("4")) {
         fillTraces(view);
