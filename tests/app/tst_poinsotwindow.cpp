@@ -112,8 +112,8 @@ private slots:
         body->trigger();
         QVERIFY(view()->drawPoinsot);
         QVERIFY(!view()->drawBody);
+        view()->timeStep = 0.05;
         tick(20);
-        glframe::frame(view());
         QVERIFY(view()->herpolhode.count() > 1);
         // Traces switched on and off again: the herpolhode goes with them (the repaint that
         // follows records the one point of now).
