@@ -15,6 +15,10 @@
         <source>Simulates the torque-free rotation of a rigid body and shows it in 3D.</source>
         <translation>Моделирует свободное вращение твёрдого тела и показывает его в 3D.</translation>
     </message>
+    <message>
+        <source>Unexpected argument &apos;%1&apos;.</source>
+        <translation>Неожиданный аргумент «%1».</translation>
+    </message>
 </context>
 <context>
     <name>GLWidget</name>
@@ -185,6 +189,54 @@ Do you want to replace it?</source>
         <source>texture </source>
         <translation>текстура </translation>
     </message>
+    <message>
+        <source>Replace presets</source>
+        <translation>Замена наборов</translation>
+    </message>
+    <message>
+        <source>Replace the %1 presets with the %2 in %3?</source>
+        <translation>Заменить текущие наборы (%1) наборами из %3 (%2)?</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Заменить</translation>
+    </message>
+    <message>
+        <source>A preset name may not be empty, begin or end with a blank, or contain [ ] # = or a line break.</source>
+        <translation>Имя набора не может быть пустым, начинаться или заканчиваться пробелом, содержать [ ] # = или перевод строки.</translation>
+    </message>
+    <message>
+        <source>The program&apos;s data files were not found:
+%1
+
+Looked for in:
+%2</source>
+        <translation>Не найдены файлы данных программы:
+%1
+
+Искали в папках:
+%2</translation>
+    </message>
+    <message>
+        <source>No triangles in %1</source>
+        <translation>Нет треугольников в %1</translation>
+    </message>
+    <message>
+        <source>Not enough memory to load </source>
+        <translation>Не хватает памяти, чтобы загрузить </translation>
+    </message>
+    <message>
+        <source>Not an image: </source>
+        <translation>Это не картинка: </translation>
+    </message>
+    <message>
+        <source>No real body has these moments of inertia: each is at most the sum of the other two.</source>
+        <translation>Ни у одного реального тела нет таких моментов инерции: каждый из них не больше суммы двух других.</translation>
+    </message>
+    <message>
+        <source>The integration became unstable: lower Speed or raise Iterations/frame</source>
+        <translation>Интегрирование стало неустойчивым: уменьшите Скорость или увеличьте Итерации/кадр</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>
@@ -292,16 +344,8 @@ Do you want to replace it?</source>
         <translation>Экспорт данных в CSV…</translation>
     </message>
     <message>
-        <source>angular velocity, rad/s</source>
-        <translation>угловая скорость, рад/с</translation>
-    </message>
-    <message>
         <source>drift since start, ppm</source>
         <translation>дрейф от старта, ppm</translation>
-    </message>
-    <message>
-        <source>simulated time, s</source>
-        <translation>модельное время, с</translation>
     </message>
     <message>
         <source>Export data as CSV</source>
@@ -318,6 +362,14 @@ Do you want to replace it?</source>
     <message>
         <source>Can't write to </source>
         <translation>Не могу писать в </translation>
+    </message>
+    <message>
+        <source>ω as on the panel, rad/s</source>
+        <translation>ω как на панели, рад/с</translation>
+    </message>
+    <message>
+        <source>time of the panel&apos;s motion (clock × Speed), s</source>
+        <translation>время движения на панели (часы × Скорость), с</translation>
     </message>
 </context>
 <context>
@@ -391,6 +443,10 @@ Do you want to replace it?</source>
     <message>
         <source>version: </source>
         <translation>версия: </translation>
+    </message>
+    <message>
+        <source>licence: </source>
+        <translation>лицензия: </translation>
     </message>
 </context>
 </TS>

@@ -7,8 +7,10 @@
 about::about(QWidget *parent) : QDialog(parent), ui(new Ui_about)
 {
     ui->setupUi(this);
-    // The version number is the same in every language, so it stays out of the catalogue.
-    setWindowTitle(tr("version: ") + QLatin1String(KVELTA_VERSION));
+    // The version number and the licence's identifier are the same in every language, so they
+    // stay out of the catalogue.
+    setWindowTitle(tr("version: ") + QLatin1String(KVELTA_VERSION ", ") + tr("licence: ")
+                   + QLatin1String("GPL-3.0-or-later"));
 }
 
 about::~about()

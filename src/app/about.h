@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The about window: program name, the keys of the 3D view, and Euler's equations.
+// The about window: program name, version and licence, the keys of the 3D view, and Euler's equations.
 #ifndef ABOUT_H
 #define ABOUT_H
 

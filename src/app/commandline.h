@@ -6,9 +6,9 @@
 
 namespace kvelta {
 
-// The program's command line: it takes no options that change what it does, only --help and
-// --version, which print and end the program. Qt's own options (-style, -platform …) are taken
-// out of the arguments by the application object before these are read.
+// The program's command line: it takes no options that change what it does and no other
+// arguments, only --help and --version, which print and end the program. Qt's own options
+// (-style, -platform …) belong to the application object, which takes them out.
 struct CommandLine {
     bool run = true; // start the program; false: print `out` / `err` and exit with `exitCode`
     int exitCode = 0;
@@ -20,8 +20,9 @@ struct CommandLine {
 // the context "CommandLine", so the application's translators must be installed first.
 CommandLine parseCommandLine(const QStringList &arguments);
 
-// True when the arguments ask only for help or the version: the program then prints and ends,
-// and needs no display.
-bool onlyPrints(const QStringList &arguments);
+// The arguments without the toolkit's own options (-platform xcb, -style=fusion, -reverse …) and
+// their values: what the program's parser gets to see before the application object, which
+// takes those out itself, exists.
+QStringList withoutToolkitOptions(const QStringList &arguments);
 
 } // namespace kvelta

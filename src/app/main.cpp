@@ -36,16 +36,18 @@ int printOnly(const kvelta::CommandLine &commandLine)
 
 int main(int argc, char *argv[])
 {
-    // --help and --version only print: they need no display and no window system (so they work
-    // over ssh too), and the application object without a GUI is enough for them.
+    // The command line is read before anything needs a display: --help, --version and every
+    // mistake only print (so they work over ssh and on a system without a window system too),
+    // and the application object without a GUI is enough for them. The toolkit's own options
+    // are left for the GUI application object.
     QStringList rawArguments;
     for (int i = 0; i < argc; ++i) rawArguments << QString::fromLocal8Bit(argv[i]);
-    if (kvelta::onlyPrints(rawArguments)) {
+    if (!kvelta::parseCommandLine(kvelta::withoutToolkitOptions(rawArguments)).run) {
         QCoreApplication app(argc, argv);
         QTranslator translator;
         QTranslator qtTranslator;
         installCatalogues(app, translator, qtTranslator);
-        return printOnly(kvelta::parseCommandLine(app.arguments()));
+        return printOnly(kvelta::parseCommandLine(kvelta::withoutToolkitOptions(app.arguments())));
     }
 
     // The view draws with the legacy GL: every context, the window's own included, is asked

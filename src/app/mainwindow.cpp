@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindow.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QCloseEvent>
@@ -8,6 +9,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -15,7 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 
 #include "about.h"
@@ -76,10 +80,10 @@ void MainWindow::setDialogs(Dialogs *d)
 // ---- construction -------------------------------------------------------------
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent, Qt::WindowFlags()), glWidget(nullptr), settingsWx(nullptr), settingsWy(nullptr),
-      settingsWz(nullptr), settingsIx(nullptr), settingsIy(nullptr), settingsIz(nullptr), settingsSpeed(nullptr),
-      settingsIterPerFrame(nullptr), menuView(nullptr), actionAngular_velocity_plot(nullptr), actionVectors(nullptr),
-      motionRecord(nullptr), plotWindow(nullptr), dialogs(new Dialogs)
+    : QMainWindow(parent, Qt::WindowFlags()), glWidget(nullptr), messageLabel(nullptr), settingsWx(nullptr),
+      settingsWy(nullptr), settingsWz(nullptr), settingsIx(nullptr), settingsIy(nullptr), settingsIz(nullptr),
+      settingsSpeed(nullptr), settingsIterPerFrame(nullptr), menuView(nullptr), actionAngular_velocity_plot(nullptr),
+      actionVectors(nullptr), motionRecord(nullptr), plotWindow(nullptr), dialogs(new Dialogs)
 {
     ui = new Ui_MainWindowClass;
     backgroundColor = QColor(Qt::black);
@@ -104,10 +108,14 @@ MainWindow::MainWindow(QWidget *parent)
     omegaYText = QStringLiteral("<font color=green>&omega;<sub>Y</sub>");
     omegaZText = QStringLiteral("<font color=blue>&omega;<sub>Z</sub>");
 
-    ReadSettings(settingsFile);
+    // One box for every data file that is missing, rather than one box for each.
+    reportMissingDataFiles();
+    if (settingsFile == userSettingsFile || QFileInfo(settingsFile).isFile()) ReadSettings(settingsFile);
 
     glWidget = new GLWidget(objectFile.constData(), textureFile);
+    for (const QByteArray &mesh : missingMeshes) glWidget->missingReported(mesh);
     ui->verticalLayout_2->addWidget(glWidget);
+    connect(glWidget, &GLWidget::integrationUnstable, this, &MainWindow::stopUnstable);
 
     setRunLook(Ready);
 
@@ -127,6 +135,14 @@ MainWindow::MainWindow(QWidget *parent)
     statusBar()->addPermanentWidget(omegaYLabel, 1);
     statusBar()->addPermanentWidget(omegaZLabel, 1);
 
+    // The drop-down list follows the names in it; the field itself keeps its size.
+    QAbstractItemModel *names = ui->Settings->model();
+    connect(names, &QAbstractItemModel::rowsInserted, this, &MainWindow::widenPresetList);
+    connect(names, &QAbstractItemModel::rowsRemoved, this, &MainWindow::widenPresetList);
+    connect(names, &QAbstractItemModel::dataChanged, this, &MainWindow::widenPresetList);
+    connect(names, &QAbstractItemModel::modelReset, this, &MainWindow::widenPresetList);
+    ui->Settings->view()->window()->installEventFilter(this);
+
     // Filling the selector makes its first entry current, which loads preset 0 into the panel.
     fillSelector();
 
@@ -145,8 +161,38 @@ MainWindow::MainWindow(QWidget *parent)
             field->installEventFilter(this);
 }
 
+// The selector's drop-down list as wide as its longest name, so that names that begin alike
+// (the two intermediate-axis presets) can be told apart; the field keeps the panel's width.
+void MainWindow::widenPresetList()
+{
+    QAbstractItemView *list = ui->Settings->view();
+    const QFontMetrics metrics(list->font());
+    int widest = 0;
+    for (int i = 0; i < ui->Settings->count(); ++i)
+        widest = qMax(widest, metrics.horizontalAdvance(ui->Settings->itemText(i)));
+    // The item's text margins on both sides, the list's frame, and the scroll bar of a long list.
+    const int textMargins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    const int scrollBar = ui->Settings->count() > ui->Settings->maxVisibleItems()
+                              ? list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list)
+                              : 0;
+    // A character more, for what the rounding of the text's layout may add.
+    list->setMinimumWidth(widest + metrics.averageCharWidth() + textMargins + 2 * list->frameWidth() + scrollBar);
+}
+
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // The widened list opens at the field's left edge and would run off a screen whose right
+    // edge is near: it moves left until it is on the screen.
+    if (event->type() == QEvent::Show && watched == ui->Settings->view()->window()) {
+        QWidget *popup = ui->Settings->view()->window();
+        if (QScreen *screen = popup->screen()) {
+            const QRect room = screen->availableGeometry();
+            const QRect frame = popup->frameGeometry();
+            if (frame.right() > room.right())
+                popup->move(qMax(room.left(), popup->x() - (frame.right() - room.right())), popup->y());
+        }
+    }
+
     if (event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);
         const QKeySequence pressed(int(key->modifiers()) | key->key());
@@ -187,6 +233,29 @@ void MainWindow::changeEvent(QEvent *event)
         ui->retranslateUi(this);
         retranslateViewMenu();
     }
+}
+
+// The program's own data files, looked for in the working folder and the installed data
+// folder: one warning names those that are in neither and the folders searched.
+void MainWindow::reportMissingDataFiles()
+{
+    const QString arrow = kvelta::findDataFile(QStringLiteral("arrow.obj3"));
+    QStringList missing;
+    if (!QFileInfo(QString::fromUtf8(objectFile)).isFile()) {
+        missing << QStringLiteral("cylinder.obj");
+        missingMeshes << objectFile;
+    }
+    if (!QFileInfo(arrow).isFile()) {
+        missing << QStringLiteral("arrow.obj3");
+        missingMeshes << arrow.toUtf8();
+    }
+    // The per-user file is the user's own and may not exist yet; the shipped presets should.
+    if (settingsFile != userSettingsFile && !QFileInfo(settingsFile).isFile()) missing << QStringLiteral("default.ini");
+    if (missing.isEmpty()) return;
+    const QStringList folders = {QDir::toNativeSeparators(QDir::currentPath()),
+                                 QDir::toNativeSeparators(kvelta::installedDataDir())};
+    warn(tr("The program's data files were not found:\n%1\n\nLooked for in:\n%2")
+             .arg(missing.join(QLatin1Char('\n')), folders.join(QLatin1Char('\n'))));
 }
 
 // The window's background colour and line width into the view, which applies them at once (or
@@ -232,7 +301,22 @@ void MainWindow::LoadValues()
     glWidget->drawZ = ui->zb->isChecked();
     glWidget->iterPerFrame = int(iter);
     attachViewExtras();
+    noteMoments();
     glWidget->updateGL();
+}
+
+// Moments that no rigid body has are taken as they are (the equations do not mind), with a
+// word in the status bar; it goes again with the next moments that a body can have.
+void MainWindow::noteMoments()
+{
+    if (!messageLabel) return;
+    const QString note = QLatin1String("<small>")
+                         + tr("No real body has these moments of inertia: each is at most the sum of the other two.")
+                         + QLatin1String("</small>");
+    if (!kvelta::momentsOfARealBody(glWidget->Ix, glWidget->Iy, glWidget->Iz))
+        messageLabel->setText(note);
+    else if (messageLabel->text() == note)
+        messageLabel->clear();
 }
 
 void MainWindow::on_Ix_valueChanged(double Lx)
@@ -355,12 +439,23 @@ void MainWindow::on_pushButton_clicked()
         glWidget->pause();
         setRunLook(Ready);
     } else {
+        messageLabel->setText(QString());
         LoadValues();
         glWidget->animate();
         statusTimer->start(kStatusPeriodMs);
         setRunLook(Running);
-        messageLabel->setText(QString());
     }
+}
+
+// The view stopped its timer after a refused sub-step: the rest of the window stops with it.
+void MainWindow::stopUnstable()
+{
+    statusTimer->stop();
+    glWidget->runState = 0;
+    setRunLook(Ready);
+    messageLabel->setText(QLatin1String("<small>")
+                          + tr("The integration became unstable: lower Speed or raise Iterations/frame")
+                          + QLatin1String("</small>"));
 }
 
 void MainWindow::statusbarFPSupdate()

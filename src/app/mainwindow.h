@@ -122,6 +122,7 @@ private slots:
     void on_actionLine_width_triggered();
     void on_Draw_toggled(bool checked);
     void on_Ell_toggled(bool checked);
+    void stopUnstable();
     void showPlot(bool on);
     void showVectors(bool on);
     void restartRecord();
@@ -136,6 +137,7 @@ private:
     void storePanelIntoSlot(int i);
     kvelta::Preset presetInSlot(int i) const;
     QString tableFullMessage() const;
+    QString badNameMessage() const;
     bool appendSlot(const QString &name);
     bool appendSlot(const kvelta::Preset &preset);
     int findPreset(const QString &name) const;
@@ -144,13 +146,18 @@ private:
     void applyAppearance();
     void replaceView(const QString &kind, const QString &path, const char *disambiguation);
     void setRunLook(int look);
+    void noteMoments();
     void warn(const QString &text);
     void setupViewMenu();
     void retranslateViewMenu();
     void attachViewExtras();
     void releaseViewExtras();
 
+    void reportMissingDataFiles();
+    void widenPresetList();
+
     Dialogs *dialogs;
+    QList<QByteArray> missingMeshes;     // data meshes reported missing at start, not again by each view
     double recordSpeed = 0;              // the speed the record last saw, to notice a start from rest
     QList<QPointer<about>> aboutWindows; // open about windows, closed with the main window
 };

@@ -4,6 +4,7 @@
 // presets.
 #include "mainwindow.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMessageBox>
@@ -11,6 +12,7 @@
 #include "atomicsave.h"
 #include "exportpath.h"
 #include "glwidget.h"
+#include "objreader.h"
 #include "ui_mainwindow.h"
 
 namespace {
@@ -26,7 +28,9 @@ void MainWindow::replaceView(const QString &kind, const QString &path, const cha
     ui->verticalLayout_2->removeWidget(glWidget);
     delete glWidget;
     glWidget = new GLWidget(objectFile.constData(), textureFile);
+    for (const QByteArray &mesh : missingMeshes) glWidget->missingReported(mesh);
     ui->verticalLayout_2->addWidget(glWidget);
+    connect(glWidget, &GLWidget::integrationUnstable, this, &MainWindow::stopUnstable);
     applyAppearance();
     LoadValues();
     const QString loaded = qstrcmp(disambiguation, "texture") == 0 ? tr(" loaded", "texture") : tr(" loaded", "object");
@@ -40,13 +44,28 @@ void MainWindow::on_actionLoad_triangulated_OBJ_triggered()
                                                tr("3D Objects *.obj (*.obj);;All files (*.*)"));
     if (path.isEmpty()) return;
     // A device or a pipe would be read forever (or wait for a writer); the view stays as it is.
-    // A missing file is left to the new view, which reports it.
     const QFileInfo info(path);
     if (info.exists() && !info.isFile()) {
         warn(tr("Can't open ") + path);
         return;
     }
-    objectFile = path.toUtf8();
+    // Read once before the view is replaced: a file that cannot be read, or that has no
+    // triangle (empty, text, random bytes), is no body, and the current body stays.
+    const QByteArray file = path.toUtf8();
+    {
+        kvelta::ObjMesh mesh;
+        mesh.withNormals = false;
+        switch (kvelta::loadObjFile(file.constData(), mesh)) {
+        case kvelta::ObjReadStatus::CannotOpen: warn(tr("Can't open ") + path); return;
+        case kvelta::ObjReadStatus::OutOfMemory: warn(tr("Not enough memory to load ") + path); return;
+        case kvelta::ObjReadStatus::Read: break;
+        }
+        if (mesh.triangleCount() == 0) {
+            warn(tr("No triangles in %1").arg(path));
+            return;
+        }
+    }
+    objectFile = file;
     textureFile = QString();
     replaceView(tr("object "), path, "object");
 }
@@ -59,8 +78,13 @@ void MainWindow::on_actionLoad_texture_triggered()
         tr("Images (*.bmp *.gif *.jpg *.jpeg *.png *.pbm *.pgm *.ppm *.tiff *.xbm *.xpm);;All files (*.*)"));
     if (path.isEmpty()) return;
     // The view is replaced only for a picture that reads; a pipe or device is not even opened.
-    if (!QFileInfo(path).isFile() || QImage(path).isNull()) {
+    // A file that opens but holds no picture the toolkit reads is named for what it is.
+    if (!QFileInfo(path).isFile() || !QFile(path).open(QIODevice::ReadOnly)) {
         warn(tr("Can't open ") + path);
+        return;
+    }
+    if (QImage(path).isNull()) {
+        warn(tr("Not an image: ") + path);
         return;
     }
     objectFile = QByteArray();
@@ -117,6 +141,8 @@ void MainWindow::on_actionLine_width_triggered()
     lineWidth = float(w);
     glWidget->lineWidth = float(w);
     glWidget->changeLineWidth();
+    // Shown at once, also while the motion stands still.
+    glWidget->updateGL();
     SaveSettings();
 }
 
@@ -127,5 +153,6 @@ void MainWindow::on_actionBackground_color_triggered()
     backgroundColor = c;
     glWidget->backgroundColor = c;
     glWidget->changeBackgroundColor();
+    glWidget->updateGL();
     SaveSettings();
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QTextStream>
 #include <QVariant>
@@ -275,7 +276,8 @@ void MainWindow::on_Settings_currentIndexChanged(int index)
     }
     // The selector appended a name typed by the user: it becomes a preset with the panel's values.
     const QString name = ui->Settings->currentText();
-    if (!appendSlot(name)) {
+    const bool storable = kvelta::isStorablePresetName(name);
+    if (!storable || !appendSlot(name)) {
         // Take the entry out again and show the preset that was shown before, so that the
         // selector and the panel still agree (a "+" then must not hit another preset). The
         // typed name stays in the field, as after a refused "+".
@@ -286,11 +288,16 @@ void MainWindow::on_Settings_currentIndexChanged(int index)
             ui->Settings->setCurrentIndex(shown.isValid() && shown.toInt() <= lastSetting ? shown.toInt() : -1);
             ui->Settings->setEditText(name);
         }
-        warn(tableFullMessage());
+        warn(storable ? tableFullMessage() : badNameMessage());
         return;
     }
     storePanelIntoSlot(lastSetting);
     SaveSettings();
+}
+
+QString MainWindow::badNameMessage() const
+{
+    return tr("A preset name may not be empty, begin or end with a blank, or contain [ ] # = or a line break.");
 }
 
 void MainWindow::on_save_clicked()
@@ -300,6 +307,11 @@ void MainWindow::on_save_clicked()
     if (i >= 0) {
         storePanelIntoSlot(i);
     } else {
+        // A new name must read back from the file as it is; a listed one already does.
+        if (!kvelta::isStorablePresetName(name)) {
+            warn(badNameMessage());
+            return;
+        }
         if (!appendSlot(name)) {
             warn(tableFullMessage());
             return;
@@ -347,6 +359,23 @@ void MainWindow::on_actionLoad_settings_file_triggered()
     if (!readSettingsFile(path, content)) {
         warn(tr("Can't open ") + path);
         return;
+    }
+    // Text without a preset section or a key of the format is something else picked by mistake.
+    if (!content.recognised) {
+        warn(tr("Not a settings file: ") + path);
+        return;
+    }
+    // The user's own presets are gone afterwards, in the window and in the per-user file.
+    if (lastSetting >= 0) {
+        QMessageBox box(QMessageBox::Question, tr("Replace presets"),
+                        tr("Replace the %1 presets with the %2 in %3?")
+                            .arg(lastSetting + 1)
+                            .arg(int(content.presets.size()))
+                            .arg(path),
+                        QMessageBox::Yes | QMessageBox::Cancel, this);
+        box.button(QMessageBox::Yes)->setText(tr("Replace"));
+        box.setDefaultButton(QMessageBox::Cancel);
+        if (box.exec() != QMessageBox::Yes) return;
     }
     emptyTable();
     ui->Settings->clear();

@@ -8,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QLayout>
 #include <QScreen>
 
 #include <cmath>
@@ -113,17 +114,25 @@ void MainWindow::showPlot(bool on)
             plotWindow->askSaveFileName = [this](const QString &caption, const QString &dir, const QString &filter) {
                 return dialogs->saveFileName(plotWindow, caption, dir, filter);
             };
-            // Ctrl+G closes it again from its own window.
-            plotWindow->addAction(actionAngular_velocity_plot);
+            // The window's shortcuts work from the plot's window as well: Ctrl+G closes it
+            // again, Ctrl+Q ends the program, Ctrl+E exports the view.
+            for (QAction *action : findChildren<QAction *>())
+                if (!action->shortcut().isEmpty()) plotWindow->addAction(action);
             connect(plotWindow, &PlotWindow::closed, this, [this] { actionAngular_velocity_plot->setChecked(false); });
-            // Beside the main window, where the screen has room for it.
-            QPoint at = frameGeometry().topRight() + QPoint(8, 0);
+            // Beside the main window where the screen has room for it, else over the 3D view;
+            // never over the panel with Start on it. The plot's frame is taken to be as wide
+            // as the main window's (it has none yet).
             if (QScreen *screen = this->screen()) {
-                const QRect room = screen->availableGeometry();
-                at.setX(qMax(room.left(), qMin(at.x(), room.right() - plotWindow->width())));
-                at.setY(qMax(room.top(), qMin(at.y(), room.bottom() - plotWindow->height())));
+                const QRect frame = frameGeometry(), inner = geometry();
+                const QSize decoration = frame.size() - inner.size();
+                const QRect panelArea = ui->verticalLayout_3->geometry();
+                const QRect panel(centralWidget()->mapToGlobal(panelArea.topLeft()), panelArea.size());
+                const QRect view(glWidget->mapToGlobal(QPoint(0, 0)), glWidget->size());
+                const QRect place = kvelta::plotWindowPlace(screen->availableGeometry(), frame, panel, view,
+                                                            plotWindow->size() + decoration);
+                plotWindow->resize(place.size() - decoration);
+                plotWindow->move(place.topLeft());
             }
-            plotWindow->move(at);
         }
         plotWindow->show();
         plotWindow->raise();

@@ -42,12 +42,15 @@ void styleAxisRect(QCPAxisRect *rect)
     }
 }
 
+// A legend in a row of its own: its entries side by side, without a frame across the width.
 void styleLegend(QCPLegend *legend)
 {
     legend->setVisible(true);
-    legend->setBrush(QBrush(QColor(0, 0, 0, 160)));
-    legend->setBorderPen(QPen(QColor(110, 110, 110)));
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    legend->setBrush(Qt::NoBrush);
+    legend->setBorderPen(Qt::NoPen);
     legend->setTextColor(QColor(220, 220, 220));
+    legend->setColumnSpacing(16);
 }
 
 // A value range with room around the curves; a flat curve still gets a visible band.
@@ -80,9 +83,8 @@ PlotWindow::PlotWindow(const kvelta::MotionRecord *samples, QWidget *parent)
 
     QCPAxisRect *omegaRect = plot->axisRect();
     driftRect = new QCPAxisRect(plot);
+    // Rows: ω's legend, ω, the drifts' legend, the drifts.
     plot->plotLayout()->addElement(1, 0, driftRect);
-    plot->plotLayout()->setRowStretchFactor(0, 3);
-    plot->plotLayout()->setRowStretchFactor(1, 2);
     // The two plots share the time axis: line up their left edges.
     QCPMarginGroup *margins = new QCPMarginGroup(plot);
     omegaRect->setMarginGroup(QCP::msLeft | QCP::msRight, margins);
@@ -95,19 +97,35 @@ PlotWindow::PlotWindow(const kvelta::MotionRecord *samples, QWidget *parent)
         omegaGraph[i]->setPen(QPen(kAxisColors[i], 1));
         omegaGraph[i]->setName(QString::fromUtf8(kOmegaNames[i]));
     }
+    // Each legend in a row of its own above its plot: inside, it would sit on the newest data
+    // once the curves scroll (at the right going forwards, at the left going backwards).
+    omegaRect->insetLayout()->take(plot->legend);
+    plot->plotLayout()->simplify();
+    plot->plotLayout()->insertRow(0);
+    plot->plotLayout()->addElement(0, 0, plot->legend);
     styleLegend(plot->legend);
-    omegaRect->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
 
     driftLegend = new QCPLegend;
-    driftRect->insetLayout()->addElement(driftLegend, Qt::AlignTop | Qt::AlignRight);
+    plot->plotLayout()->insertRow(2);
+    plot->plotLayout()->addElement(2, 0, driftLegend);
     driftLegend->setLayer(QStringLiteral("legend"));
     styleLegend(driftLegend);
     for (int i = 0; i < 2; ++i) {
         driftGraph[i] = plot->addGraph(driftRect->axis(QCPAxis::atBottom), driftRect->axis(QCPAxis::atLeft));
-        driftGraph[i]->setPen(QPen(kDriftColors[i], 1));
+        // |L|² dashed over the white 2E: where the two drifts are equal, both are seen.
+        driftGraph[i]->setPen(QPen(kDriftColors[i], 1, i == 1 ? Qt::DashLine : Qt::SolidLine));
         driftGraph[i]->removeFromLegend(plot->legend);
         driftGraph[i]->addToLegend(driftLegend);
     }
+    // The entries at the left of their row rather than spread over it.
+    for (QCPLegend *legend : {plot->legend, driftLegend}) {
+        QList<double> stretch;
+        for (int c = 0; c < legend->columnCount(); ++c) stretch << (c + 1 < legend->columnCount() ? 0.001 : 1.0);
+        legend->setColumnStretchFactors(stretch);
+    }
+    // The legends as high as their one line of entries, the plots sharing the rest 3 : 2.
+    plot->plotLayout()->setRowStretchFactors({0.001, 3, 0.001, 2});
+    plot->plotLayout()->setRowSpacing(0);
     for (QCPAxisRect *rect : {omegaRect, driftRect})
         rect->axis(QCPAxis::atBottom)->setRange(0, kvelta::MotionRecord::kWindowSeconds);
 
@@ -134,9 +152,9 @@ void PlotWindow::retranslate()
 {
     setWindowTitle(tr("Angular velocity plot"));
     exportButton->setText(tr("Export data as CSV\xe2\x80\xa6"));
-    plot->axisRect()->axis(QCPAxis::atLeft)->setLabel(tr("angular velocity, rad/s"));
+    plot->axisRect()->axis(QCPAxis::atLeft)->setLabel(tr("\xcf\x89 as on the panel, rad/s"));
     driftRect->axis(QCPAxis::atLeft)->setLabel(tr("drift since start, ppm"));
-    driftRect->axis(QCPAxis::atBottom)->setLabel(tr("simulated time, s"));
+    driftRect->axis(QCPAxis::atBottom)->setLabel(tr("time of the panel's motion (clock \xc3\x97 Speed), s"));
     if (isVisible()) plot->replot();
 }
 
@@ -182,21 +200,29 @@ void PlotWindow::writeBucket(int k)
     } p[3] = {{s.tMin, s.vMin}, {s.tMax, s.vMax}, {s.tLast, s.vLast}};
     std::sort(p, p + 3, [](const P &a, const P &b) { return a.t < b.t; });
     QCPGraph *g = seriesGraph(k);
-    s.openFrom = p[0].t;
+    s.drawnCount = 0;
     for (int i = 0; i < 3; ++i)
-        if (i == 0 || p[i].t != p[i - 1].t) g->addData(p[i].t, p[i].v);
+        if (i == 0 || p[i].t != p[i - 1].t) {
+            g->addData(p[i].t, p[i].v);
+            s.drawnKeys[s.drawnCount++] = p[i].t;
+        }
 }
 
 void PlotWindow::addToSeries(int k, double t, double v)
 {
     Series &s = series[k];
     if (s.drawn) { // the open bucket's points change: take them out until it is written again
-        seriesGraph(k)->data()->remove(s.openFrom, std::numeric_limits<double>::infinity());
+        // By their keys: the time may run either way, and a motion run back over the same
+        // times has older points on both sides.
+        for (int i = 0; i < s.drawnCount; ++i)
+            seriesGraph(k)->data()->remove(s.drawnKeys[i],
+                                           std::nextafter(s.drawnKeys[i], std::numeric_limits<double>::infinity()));
         s.drawn = false;
     }
     const long bucket = long(std::floor(t / kBucketSeconds));
-    if (bucket != s.bucket) {
-        if (s.bucket != -1) writeBucket(k); // complete: its points stay
+    if (!s.open || bucket != s.bucket) {
+        if (s.open) writeBucket(k); // complete: its points stay
+        s.open = true;
         s.bucket = bucket;
         s.tMin = s.tMax = t;
         s.vMin = s.vMax = v;
@@ -233,19 +259,29 @@ void PlotWindow::refresh()
     }
     // The open bucket is drawn as far as it goes, up to the latest sample.
     for (int k = 0; k < 5; ++k) {
-        if (series[k].bucket == -1 || series[k].drawn) continue;
+        if (!series[k].open || series[k].drawn) continue;
         writeBucket(k);
         series[k].drawn = true;
     }
     shownAdded = added;
 
-    // The same samples as the record holds, no older.
-    const double oldest = n ? record->at(0).t : 0;
-    for (QCPGraph *g : omegaGraph) g->data()->removeBefore(oldest);
-    for (QCPGraph *g : driftGraph) g->data()->removeBefore(oldest);
-
+    // The times the record holds; the curves keep nothing outside them.
+    double first = 0, last = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = record->at(i).t;
+        if (i == 0 || t < first) first = t;
+        if (i == 0 || t > last) last = t;
+    }
+    if (n) {
+        for (QCPGraph *g : omegaGraph) g->data()->removeBefore(first), g->data()->removeAfter(last);
+        for (QCPGraph *g : driftGraph) g->data()->removeBefore(first), g->data()->removeAfter(last);
+    }
+    // A minute of the axis, ending at the latest sample (or, running backwards, starting
+    // there); the start of the motion stays in sight until its first samples go.
+    if (added == n) first = std::min(first, 0.0), last = std::max(last, 0.0);
     const double window = kvelta::MotionRecord::kWindowSeconds;
-    const double left = std::max(0.0, record->time() - window);
+    const double left = record->runsBackward() ? std::min(last, record->time() + window) - window
+                                               : std::max(first, record->time() - window);
     for (QCPAxisRect *rect : {plot->axisRect(), driftRect})
         rect->axis(QCPAxis::atBottom)->setRange(left, left + window);
 
@@ -297,4 +333,35 @@ bool PlotWindow::exportCsv(const QString &path)
         path, [this](const kvelta::OutputSink &sink) { return kvelta::writeMotionCsv(*record, sink); });
     if (!ok) QMessageBox::warning(nullptr, tr("Warning"), tr("Can't write to ") + path);
     return ok;
+}
+
+QRect kvelta::plotWindowPlace(const QRect &available, const QRect &mainFrame, const QRect &panel, const QRect &view,
+                              const QSize &size)
+{
+    const int gap = 8;
+    // Beside the main window, where the whole plot fits on the screen.
+    const QRect beside[4] = {
+        QRect(QPoint(mainFrame.right() + 1 + gap, mainFrame.top()), size),
+        QRect(QPoint(mainFrame.left() - gap - size.width(), mainFrame.top()), size),
+        QRect(QPoint(mainFrame.left(), mainFrame.bottom() + 1 + gap), size),
+        QRect(QPoint(mainFrame.left(), mainFrame.top() - gap - size.height()), size),
+    };
+    for (const QRect &r : beside)
+        if (available.contains(r)) return r;
+
+    // Else over the view: the part of the screen on the view's side of the panel, the plot
+    // against the panel (so that it covers the view rather than what lies beyond), shrunk to
+    // fit where that part is smaller than the plot.
+    QRect room = available;
+    const bool panelRight = panel.center().x() >= view.center().x();
+    if (panelRight)
+        room.setRight(qMin(room.right(), panel.left() - 1 - gap));
+    else
+        room.setLeft(qMax(room.left(), panel.right() + 1 + gap));
+    if (room.width() <= 0 || room.height() <= 0) room = available; // no room beside the panel at all
+    const int w = qMin(size.width(), room.width()), h = qMin(size.height(), room.height());
+    const int x = panelRight ? room.right() + 1 - w : room.left();
+    // Level with the view, so that the main window's menu bar stays in sight.
+    const int y = qBound(room.top(), view.top(), room.bottom() + 1 - h);
+    return QRect(x, y, w, h);
 }

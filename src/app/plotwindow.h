@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The live plot of the motion, a window of its own beside the main window: the angular
-// velocity over the last minute of simulated time and, below it, the drift of the two
-// invariants since the motion was last started. It shows a MotionRecord that the main
-// window fills once per tick, and repaints at most about 30 times a second.
+// velocity over the last minute of the panel's motion (its time is the clock's times Speed)
+// and, below it, the drift of the two invariants since the motion was last started. It shows a MotionRecord that the
+// main window fills once per tick, and repaints at most about 30 times a second.
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -19,7 +20,13 @@ class QPushButton;
 class QTimer;
 namespace kvelta {
 class MotionRecord;
-}
+
+// Where the plot window goes (its frame, global coordinates), for a frame of the given size:
+// within the screen's available area, beside the main window where there is room (right, left,
+// below, above), else over the 3D view, as large as fits there, but never over the panel.
+QRect plotWindowPlace(const QRect &available, const QRect &mainFrame, const QRect &panel, const QRect &view,
+                      const QSize &size);
+} // namespace kvelta
 
 class PlotWindow : public QWidget
 {
@@ -38,6 +45,7 @@ public:
     QCPGraph *omegaGraph[3]; // ωx, ωy, ωz
     QCPGraph *driftGraph[2]; // 2E, |L|²
     QCPAxisRect *driftRect;
+    QCPLegend *driftLegend;
     QTimer *repaintTimer;
 
     // Asks for the CSV file name (caption, start folder, filter); the main window routes it
@@ -66,10 +74,12 @@ private:
     void retranslate();
     void clearGraphs();
     struct Series {
-        long bucket = -1; // the open bucket, -1 before the first sample
+        bool open = false; // a bucket is open (there was a sample)
+        long bucket = 0;   // the open bucket
         double tMin = 0, vMin = 0, tMax = 0, vMax = 0, tLast = 0, vLast = 0;
-        double openFrom = 0; // first key written for the open bucket
-        bool drawn = false;  // the open bucket's points are in the graph
+        double drawnKeys[3] = {0, 0, 0}; // keys written for the open bucket
+        int drawnCount = 0;
+        bool drawn = false; // the open bucket's points are in the graph
     };
     Series series[5];
     QCPGraph *seriesGraph(int k) const { return k < 3 ? omegaGraph[k] : driftGraph[k - 3]; }
@@ -77,7 +87,6 @@ private:
     void writeBucket(int k);
 
     const kvelta::MotionRecord *record;
-    QCPLegend *driftLegend;
     std::uint64_t shownGeneration = ~std::uint64_t(0);
     std::uint64_t shownAdded = 0;
 };

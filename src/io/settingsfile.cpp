@@ -42,6 +42,21 @@ QColor colorFromHex(const QString &digits)
 
 } // namespace
 
+bool isStorablePresetName(const QString &name)
+{
+    if (name.isEmpty() || name.front().isSpace() || name.back().isSpace()) return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('=') || c == QLatin1Char('#'))
+            return false;
+        // A tab inside the name reads back as it is; line breaks and other controls do not.
+        const QChar::Category cat = c.category();
+        if ((cat == QChar::Other_Control && c != QLatin1Char('\t')) || cat == QChar::Separator_Line
+            || cat == QChar::Separator_Paragraph)
+            return false;
+    }
+    return true;
+}
+
 QString formatNumber(double v)
 {
     // Qt's own printf always uses the C conventions, unlike snprintf after setlocale(LC_ALL, "").
@@ -64,6 +79,7 @@ SettingsContent readSettings(QTextStream &in)
         if (line.isEmpty()) continue;
 
         if (line.startsWith(QLatin1Char('['))) {
+            c.recognised = true;
             if (c.presets.size() >= kMaxPresets) {
                 sectionIgnored = true;
                 continue;
@@ -78,6 +94,7 @@ SettingsContent readSettings(QTextStream &in)
         // Without "=" there is no value to read, not even for the display lines.
         if (!line.contains(QLatin1Char('='))) continue;
 
+        if (line.startsWith(QLatin1String("Color")) || line.startsWith(QLatin1String("Line"))) c.recognised = true;
         if (!colorSeen && line.startsWith(QLatin1String("Color"))) {
             c.color = colorFromHex(valueField(line));
             colorSeen = true;
@@ -85,6 +102,13 @@ SettingsContent readSettings(QTextStream &in)
         if (!lineWidthSeen && line.startsWith(QLatin1String("Line"))) {
             c.lineWidth = valueField(line).toFloat();
             lineWidthSeen = true;
+        }
+        {
+            static const char *const keys[] = {"I1", "I2", "I3", "Ix", "Iy", "Iz",    "wx",
+                                               "wy", "wz", "Wx", "Wy", "Wz", "Speed", "iterPerFrame"};
+            const QString key = line.left(line.indexOf(QLatin1Char('=')));
+            for (const char *k : keys)
+                if (key == QLatin1String(k)) c.recognised = true;
         }
 
         // Keys before the first header have no preset to go to.

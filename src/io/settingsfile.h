@@ -26,6 +26,9 @@ struct SettingsContent {
     float lineWidth = 1.0f;           // 1 when the file has no line-width line
     QList<Preset> presets;            // at most kMaxPresets
     int iterPerFrameLines = 0;        // "iterPerFrame" lines that belong to the kept presets
+    // A preset section or a line with a key the reader knows was seen: without either, the
+    // text is something other than a settings file.
+    bool recognised = false;
 };
 
 // Reads the whole stream. Never fails: unknown lines are skipped. When fewer
@@ -36,6 +39,11 @@ SettingsContent readSettingsText(const QString &text);
 // Writes the display lines and every preset with a non-empty name.
 void writeSettings(QTextStream &out, const QColor &color, float lineWidth, const QList<Preset> &presets);
 QString settingsText(const QColor &color, float lineWidth, const QList<Preset> &presets);
+
+// Whether a preset name reads back from the file exactly as written: not empty, no blank at
+// either end (the reader trims lines), no "[", "]", "=" or "#" (the section and key syntax and
+// comments) and no line break or control character other than a tab.
+bool isStorablePresetName(const QString &name);
 
 // "%g" with six significant digits and "." whatever the locale (1e+06 for one million).
 QString formatNumber(double v);

@@ -34,13 +34,18 @@ void MotionRecord::restart(double Ix, double Iy, double Iz, double wx, double wy
     first_ = count_ = 0;
     time_ = 0;
     added_ = 0;
+    backward_ = speed < 0;
     ++generation_;
 }
 
 void MotionRecord::add(double dt, double Ix, double Iy, double Iz, double wx, double wy, double wz, double speed)
 {
     panelUnits(wx, wy, wz, speed);
-    time_ += dt;
+    // The view runs the panel's motion speed times as fast as the clock (backwards for a
+    // negative speed): dt of the clock is dt × speed of the panel's time.
+    const double step = dt * speed;
+    time_ += step;
+    if (step != 0) backward_ = step < 0;
     const std::size_t cap = buf_.size();
     if (count_ == cap) { // full: the oldest makes room
         first_ = (first_ + 1) % cap;
@@ -55,8 +60,9 @@ void MotionRecord::add(double dt, double Ix, double Iy, double Iz, double wx, do
     s.L2 = angularMomentumSquared(Ix, Iy, Iz, wx, wy, wz);
     ++count_;
     ++added_;
-    // Older than the window (by simulated time, which a new tick has just moved on).
-    while (count_ > 0 && buf_[first_].t < time_ - kWindowSeconds) {
+    // Farther than the window from now in the panel's time, which a new tick has just moved on
+    // (either way: the oldest samples go first).
+    while (count_ > 0 && std::fabs(buf_[first_].t - time_) > kWindowSeconds) {
         first_ = (first_ + 1) % cap;
         --count_;
     }

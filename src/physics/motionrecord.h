@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The recent history of the motion for the live plot, without Qt: the angular velocity in the
-// panel's units and the two invariants, one sample per tick, over the last minute of
-// simulated time. Storage is allocated once, so recording never allocates.
+// panel's units and the two invariants, one sample per tick, over the last minute of the
+// panel's motion. The view runs that motion Speed times as fast as the clock, so its time is
+// the clock's times Speed (running backwards for a negative Speed). Storage is allocated once,
+// so recording never allocates.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +13,7 @@
 namespace kvelta {
 
 struct MotionSample {
-    double t;          // simulated seconds since the motion was last started
+    double t;          // seconds of the panel's motion since it was last started (negative backwards)
     double wx, wy, wz; // angular velocity in the panel's units (the view's omega / speed)
     double twoE;       // 2E = Σ I ω², from the same ω
     double L2;         // |L|² = Σ (I ω)²
@@ -31,7 +33,7 @@ public:
     // the drift. ω is in the view's units; speed converts it to the panel's (0 counts as rest).
     void restart(double Ix, double Iy, double Iz, double wx, double wy, double wz, double speed);
 
-    // The state at the end of a tick that advanced the simulated time by dt.
+    // The state at the end of a tick of dt seconds of the clock, at the given speed.
     void add(double dt, double Ix, double Iy, double Iz, double wx, double wy, double wz, double speed);
 
     std::size_t size() const { return count_; }
@@ -42,6 +44,8 @@ public:
     std::uint64_t added() const { return added_; }
     // Counts restarts, so that a viewer can tell a new motion from a continued one.
     std::uint64_t generation() const { return generation_; }
+    // The panel's motion went backwards in the last tick that moved it (a negative speed).
+    bool runsBackward() const { return backward_; }
 
     double referenceTwoE() const { return refTwoE_; }
     double referenceL2() const { return refL2_; }
@@ -60,6 +64,7 @@ private:
     double time_ = 0;
     double refTwoE_ = 0, refL2_ = 0;
     std::uint64_t added_ = 0, generation_ = 0;
+    bool backward_ = false;
 };
 
 } // namespace kvelta

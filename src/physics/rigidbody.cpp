@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rigidbody.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace kvelta {
@@ -23,6 +24,12 @@ double smallestMoment(double Ix, double Iy, double Iz)
     return (Iz > m) ? m : Iz;
 }
 
+bool momentsOfARealBody(double Ix, double Iy, double Iz)
+{
+    auto atMostSum = [](double a, double b, double c) { return a <= (b + c) * (1 + 1e-12); };
+    return atMostSum(Ix, Iy, Iz) && atMostSum(Iy, Ix, Iz) && atMostSum(Iz, Ix, Iy);
+}
+
 double ellipsoidScale(double I, double Imin, double Ix, double Iy, double Iz)
 {
     double m = Imin;
@@ -40,6 +47,28 @@ SubStep subStep(double timeStep, int iterPerFrame)
 {
     const double dt = timeStep / iterPerFrame;
     return {dt, dt * kDegreesPerRadian};
+}
+
+void orthonormalizeAxes(double m[16])
+{
+    double *x = m, *y = m + 4, *z = m + 8;
+    auto dot = [](const double *a, const double *b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    auto normalize = [&dot](double *a) {
+        const double n = std::sqrt(dot(a, a));
+        // A column that has collapsed (or is not finite) cannot be mended here: left alone.
+        if (!(n > 0) || !std::isfinite(n)) return;
+        for (int i = 0; i < 3; ++i) a[i] /= n;
+    };
+    auto removeAlong = [&dot](double *a, const double *unit) {
+        const double d = dot(a, unit);
+        for (int i = 0; i < 3; ++i) a[i] -= d * unit[i];
+    };
+    normalize(x);
+    removeAlong(y, x);
+    normalize(y);
+    removeAlong(z, x);
+    removeAlong(z, y);
+    normalize(z);
 }
 
 AngularVelocity rescaledForSpeed(const AngularVelocity &current, double oldSpeed, double newSpeed,
@@ -68,6 +97,26 @@ double angularMomentumSquared(double Ix, double Iy, double Iz, double wx, double
 {
     const double lx = Ix * wx, ly = Iy * wy, lz = Iz * wz;
     return lx * lx + ly * ly + lz * lz;
+}
+
+double largestAngularSpeed(double Ix, double Iy, double Iz, double wx, double wy, double wz)
+{
+    const double I[3] = {Ix, Iy, Iz};
+    const double u[3] = {Ix * Ix * wx * wx, Iy * Iy * wy * wy, Iz * Iz * wz * wz};
+    double largest = wx * wx + wy * wy + wz * wz;
+    if (!(Ix > 0 && Iy > 0 && Iz > 0)) return std::sqrt(largest);
+    const double L2 = u[0] + u[1] + u[2], twoE = u[0] / I[0] + u[1] / I[1] + u[2] / I[2];
+    // Rounding may put an end a hair below zero in one component.
+    const double slack = 1e-12 * L2;
+    for (int i = 0; i < 3; ++i)
+        for (int j = i + 1; j < 3; ++j) {
+            // The end where the third component is zero; equal moments leave |ω| the same along it.
+            if (I[i] == I[j]) continue;
+            const double ui = (twoE - L2 / I[j]) / (1 / I[i] - 1 / I[j]), uj = L2 - ui;
+            if (!(ui >= -slack && uj >= -slack)) continue;
+            largest = std::max(largest, std::max(ui, 0.0) / (I[i] * I[i]) + std::max(uj, 0.0) / (I[j] * I[j]));
+        }
+    return std::sqrt(largest);
 }
 
 } // namespace kvelta

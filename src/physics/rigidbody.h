@@ -35,6 +35,11 @@ EulerCoefficients eulerCoefficients(double Ix, double Iy, double Iz);
 // The smallest moment, compared as the panel always has: first Ix against Iy, then Iz.
 double smallestMoment(double Ix, double Iy, double Iz);
 
+// Whether a rigid body can have these principal moments: each at most the sum of the other two
+// (a flat body has one equal to the sum). Decimal input rounds, so the sum is allowed a relative
+// 1e-12 more.
+bool momentsOfARealBody(double Ix, double Iy, double Iz);
+
 // Semi-axis of Poinsot's ellipsoid along the axis of moment I: sqrt(Imin / I). A zero moment
 // would stretch it to infinity, so such an axis gets the longest semi-axis (1) instead, and the
 // smallest positive moment stands in for an Imin that is not positive.
@@ -69,6 +74,13 @@ inline bool eulerSubStep(const EulerCoefficients &k, const SubStep &s, AngularVe
     return true;
 }
 
+// Brings the orientation part of a body matrix (GL layout: column-major 4 × 4, the body's X, Y
+// and Z axes in the first three columns) back to a rotation by Gram–Schmidt on the columns in
+// the order X, Y, Z; the rest of the matrix is left as it is. Turning the matrix thousands of
+// times a second in the GL's single precision stretches and shears it little by little; done
+// once per tick, this removes only what the rounding added.
+void orthonormalizeAxes(double m[16]);
+
 // The angular velocity after the speed factor changed from oldSpeed to newSpeed: the current,
 // integrated ω rescaled (multiplied first, then divided), or, when oldSpeed is 0 and ω therefore
 // carries nothing, the panel's ω times newSpeed. A NaN oldSpeed counts as not 0.
@@ -90,5 +102,11 @@ double twiceKineticEnergy(double Ix, double Iy, double Iz, double wx, double wy,
 
 // The squared length of the angular momentum, |L|² = (Ix·ωx)² + (Iy·ωy)² + (Iz·ωz)²; conserved too.
 double angularMomentumSquared(double Ix, double Iy, double Iz, double wx, double wy, double wz);
+
+// The largest |ω| that the torque-free motion through this state reaches. In the squares
+// u = (Lx², Ly², Lz²) the motion keeps Σu = |L|² and Σu/I = 2E, a segment that the polhode runs
+// from end to end; |ω|² = Σu/I² is linear along it, so its largest value is at an end, where one
+// component of L is zero. For a body with a moment that is not positive, the current |ω|.
+double largestAngularSpeed(double Ix, double Iy, double Iz, double wx, double wy, double wz);
 
 } // namespace kvelta

@@ -179,10 +179,16 @@ void GLWidget::rotate()
     const kvelta::EulerCoefficients k{kx, ky, kz};
     kvelta::AngularVelocity w{omegaX, omegaY, omegaZ};
     double turn[3];
+    double before[16];
+    std::copy(bodyMatrix, bodyMatrix + 16, before);
+    bool refused = false;
     for (int i = 0; i < iterPerFrame; ++i) {
         // Absurd inputs (huge speed times huge omega) make explicit Euler blow up; hold the
         // last finite state rather than let infinities or NaN into the body's orientation.
-        if (!kvelta::eulerSubStep(k, step, w, turn)) break;
+        if (!kvelta::eulerSubStep(k, step, w, turn)) {
+            refused = true;
+            break;
+        }
         omegaX = w.x;
         omegaY = w.y;
         omegaZ = w.z;
@@ -193,6 +199,13 @@ void GLWidget::rotate()
         glRotated(turn[2], bodyMatrix[8], bodyMatrix[9], bodyMatrix[10]);
         glMultMatrixd(bodyMatrix);
         glGetDoublev(GL_MODELVIEW_MATRIX, bodyMatrix);
+    }
+    // Back to a rotation once per tick; a tick that turned nothing leaves the matrix exactly as it was.
+    if (!std::equal(before, before + 16, bodyMatrix)) kvelta::orthonormalizeAxes(bodyMatrix);
+    // Nothing sensible follows a blown-up step: the motion stops, and the window says why.
+    if (refused) {
+        timer->stop();
+        emit integrationUnstable();
     }
     if (afterTick) afterTick();
     frameCount++;

@@ -63,10 +63,14 @@ public:
     int xLinesEnd, yLinesEnd, zLinesEnd;
 
     // The angular momentum and velocity as arrows from the origin, in the lab frame; off by
-    // default. L has unit length; ω is scaled so that it had unit length when the motion was
-    // last started, when |ω| in the panel's units was omegaAtStart (0: ω gets unit length too).
+    // default. ω has L's length when the motion was last started, when |ω| in the panel's units
+    // was omegaAtStart (0: always L's length), and grows and shrinks with |ω| from there; both
+    // are scaled so that the longer is vectorReach() long when ω is at its longest in the motion.
     bool drawVectors;
     double omegaAtStart;
+    // The length in drawing units that the view of width × height pixels shows in every
+    // direction from its centre, less a margin for the arrow heads.
+    static double vectorReach(int width, int height);
     // Called once per tick after the sub-steps, before the repaint (the plot samples here).
     std::function<void()> afterTick;
 
@@ -119,6 +123,9 @@ public:
     void freeMemoryOfDrawYLines();
     void freeMemoryOfDrawZLines();
 
+    // A mesh file the window has already reported missing: the view does not report it again.
+    void missingReported(const QByteArray &file) { reportedMissing.insert(file); }
+
     // Writes the switched-on traces as OBJ polylines; reports its own failure.
     void saveLineToOBJ(QString fileName);
 
@@ -129,6 +136,10 @@ public:
     kvelta::TraceLayer &traceLayer() { return layer; }
     // Scale of the inertia ellipsoid along one axis: sqrt(Imin / I), finite for zero moments.
     double ellipsoidScale(double I) const;
+
+signals:
+    // A tick's sub-step was refused (explicit Euler has blown up): the motion has stopped.
+    void integrationUnstable();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -12,10 +12,12 @@
 
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "glwidget_p.h"
 #include "objreader.h"
+#include "rigidbody.h"
 
 using namespace kvelta::view;
 
@@ -399,14 +401,30 @@ void GLWidget::drawVectorArrows()
     const double wLen = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
     const double panelLen = speed != 0 ? wLen / std::fabs(speed) : 0;
     const double wScale = omegaAtStart > 0 ? panelLen / omegaAtStart : 1.0;
+    // Both are scaled alike, so that the longer reaches just inside the part of the drawing's
+    // square that the view shows, whatever way it points, when ω is at its longest in this
+    // motion: L, conserved, keeps its length while ω grows and shrinks.
+    const int side = viewport[2];
+    const double reach = side > 0 ? vectorReach(side + 2 * viewport[0], side + 2 * viewport[1]) : 0.95;
+    double wLongest = wScale;
+    if (wLen > 0) wLongest *= kvelta::largestAngularSpeed(Ix, Iy, Iz, omegaX, omegaY, omegaZ) / wLen;
+    const double scale = reach / std::max(1.0, std::isfinite(wLongest) ? wLongest : 1.0);
     // L a little thicker than ω, so that the two stay apart where they point alike.
     if (drawVectors) {
         glColor4f(1.0f, 0.9f, 0.1f, 1.0f);
-        drawArrowAlong(vectorList, lLab, 1.0, 1.3);
+        drawArrowAlong(vectorList, lLab, scale, 1.3);
     }
     // In Poinsot's construction ω ends at the point of contact.
     glColor4f(1.0f, 0.2f, 1.0f, 1.0f);
-    drawArrowAlong(vectorList, wLab, drawPoinsot ? poinsotOmegaLength() : wScale, 1.0);
+    drawArrowAlong(vectorList, wLab, drawPoinsot ? poinsotOmegaLength() : wScale * scale, 1.0);
+}
+
+double GLWidget::vectorReach(int width, int height)
+{
+    // The square is as large as the longer side; the shorter one shows this much of it, and a
+    // twentieth stays free for the arrow's head.
+    if (width <= 0 || height <= 0) return 0.95;
+    return 0.95 * double(std::min(width, height)) / double(std::max(width, height));
 }
 
 GLuint GLWidget::makeSphere(float radius, QString imageFile, int slices, int stacks)

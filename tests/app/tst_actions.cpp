@@ -429,7 +429,7 @@ private slots:
                 if (!before.contains(a) && a->isVisible()) opened << a;
         QCOMPARE(opened.size(), 2);
         for (about *a : opened) {
-            QCOMPARE(a->windowTitle(), QStringLiteral("version: " KVELTA_VERSION));
+            QCOMPARE(a->windowTitle(), QStringLiteral("version: " KVELTA_VERSION ", licence: GPL-3.0-or-later"));
             QVERIFY(!a->isModal());
             QCOMPARE(a->parentWidget(), static_cast<QWidget *>(nullptr));
             // Centred on the main window.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The command line: --help and --version print and end, an unknown option is an error with the
-// usage, anything else starts the program as before. Parsed directly, and once through the real
+// The command line: --help and --version print and end, an unknown option or a stray argument
+// is an error with the usage, without a display as with one. Parsed directly, and once through the real
 // program.
 #include <QtTest>
 
@@ -25,8 +25,10 @@ private slots:
         const QString version = QStringLiteral("kvelta " KVELTA_VERSION "\n");
         QTest::newRow("no arguments") << QStringList() << true << 0 << ""
                                       << "";
-        QTest::newRow("a file name is ignored, as before") << QStringList{"mesh.obj"} << true << 0 << ""
-                                                           << "";
+        QTest::newRow("a stray argument") << QStringList{"extra"} << false << 2 << ""
+                                          << "Unexpected argument 'extra'";
+        QTest::newRow("a stray argument after an option") << QStringList{"-v", "mesh.obj"} << false << 2 << ""
+                                                          << "Unexpected argument 'mesh.obj'";
         QTest::newRow("--version") << QStringList{"--version"} << false << 0 << version << "";
         QTest::newRow("-v") << QStringList{"-v"} << false << 0 << version << "";
         QTest::newRow("--help") << QStringList{"--help"} << false << 0 << "--version"
@@ -63,8 +65,6 @@ private slots:
             QVERIFY2(c.err.startsWith(QLatin1String("kvelta: ")) && c.err.contains(err), qPrintable(c.err));
             QVERIFY2(c.err.contains(QLatin1String("Usage:")), qPrintable(c.err)); // the usage follows
         }
-        // Only a clean request for help or the version is answered without a display.
-        QCOMPARE(kvelta::onlyPrints(args), !run && exitCode == 0);
     }
 
     // The real program: --version without a display, an unknown option with one.
@@ -81,6 +81,43 @@ private slots:
                                             << "";
         QTest::newRow("unknown option") << QStringList{"--nope"} << true << 2 << ""
                                         << "Unknown option 'nope'";
+        // Refused before any display is needed, as a package on a bare system runs it.
+        QTest::newRow("unknown option, no display") << QStringList{"--bogus"} << false << 2 << ""
+                                                    << "Unknown option 'bogus'";
+        QTest::newRow("stray argument, no display") << QStringList{"extra"} << false << 2 << ""
+                                                    << "Unexpected argument 'extra'";
+        QTest::newRow("stray argument after the toolkit's options, no display")
+            << QStringList{"-style", "fusion", "--platform=xcb", "-reverse", "extra"} << false << 2 << ""
+            << "Unexpected argument 'extra'";
+        QTest::newRow("the toolkit's options and --version, no display")
+            << QStringList{"-platform", "xcb", "-style=fusion", "--version"} << false << 0
+            << QStringLiteral("kvelta " KVELTA_VERSION "\n") << "";
+    }
+
+    // The toolkit's own options are left to the application object, which takes them out; they
+    // are no stray arguments. Their values go with them, whether separate or after "=".
+    void toolkitOptions_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("none") << QStringList{"--help"} << QStringList{"--help"};
+        QTest::newRow("with values") << QStringList{"-platform", "xcb", "-style", "fusion", "-geometry", "100x100"}
+                                     << QStringList();
+        QTest::newRow("double dash and =")
+            << QStringList{"--platform=offscreen", "-style=fusion", "-v"} << QStringList{"-v"};
+        QTest::newRow("flags") << QStringList{"-reverse", "-nograb", "-sync", "x"} << QStringList{"x"};
+        QTest::newRow("an option's name as a value") << QStringList{"-title", "-reverse", "y"} << QStringList{"y"};
+        QTest::newRow("the program's own look-alikes stay")
+            << QStringList{"--styles", "-plat"} << QStringList{"--styles", "-plat"};
+    }
+
+    void toolkitOptions()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, left);
+        args.prepend(QStringLiteral("kvelta"));
+        left.prepend(QStringLiteral("kvelta"));
+        QCOMPARE(kvelta::withoutToolkitOptions(args), left);
     }
 
     void program()
@@ -100,6 +137,7 @@ private slots:
         if (!display) {
             env.remove(QStringLiteral("DISPLAY"));
             env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+            env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         }
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(home.path());

@@ -19,6 +19,7 @@
 #include "about.h"
 
 #include "glwidget.h"
+#include "datafiles.h"
 #include "mainwindow.h"
 #include "plotwindow.h"
 #include "settingsfile.h"
@@ -303,6 +304,11 @@ private slots:
                                            << "Not a settings file: ";
         QTest::newRow("/dev/zero") << "zero"
                                    << "Not a settings file: ";
+        // Text, but not a word of it the reader knows: no preset section, no known key.
+        QTest::newRow("plain text") << "text"
+                                    << "Not a settings file: ";
+        QTest::newRow("keys of something else") << "keys"
+                                                << "Not a settings file: ";
         // NULs are normal in UTF-16: with a byte-order mark the file is read as text.
         QTest::newRow("UTF-16 presets with byte-order mark") << "utf16"
                                                              << "";
@@ -332,6 +338,10 @@ private slots:
             QByteArray block;
             while (block.size() < 1024 * 1024) block += imported;
             for (int i = 0; i < 100; ++i) QCOMPARE(f.write(block), qint64(block.size()));
+        } else if (kind == "text") {
+            QVERIFY(testutil::writeAll(path, "hello world\n"));
+        } else if (kind == "keys") {
+            QVERIFY(testutil::writeAll(path, "width=3\nname = value # comment\n"));
         } else if (kind == "zero") {
             if (!QFileInfo::exists("/dev/zero")) QSKIP("no /dev/zero here");
             path = "/dev/zero";
@@ -345,9 +355,10 @@ private slots:
         dialogs->openAnswer = path;
 
         testutil::ModalCatcher catcher;
+        catcher.answer = QMessageBox::Yes;
         w->ui->actionLoad_settings_file->trigger();
         if (message.isEmpty()) {
-            QCOMPARE(catcher.texts(), QStringList());
+            QCOMPARE(catcher.texts(), QStringList{"Replace the 3 presets with the 2 in " + path + "?"});
             QCOMPARE(w->settingsNames, (QStringList{"Xi", "Omicron"}));
             QCOMPARE(names(onDisk()), (QStringList{"Xi", "Omicron"}));
             QCOMPARE(w->glWidget->backgroundColor, QColor(0xff, 0x80, 0x00));
@@ -422,8 +433,9 @@ private slots:
             }
             QCOMPARE(f.write(faces), qint64(faces.size()));
         }
-        const QString empty = dir.filePath("empty.obj");
-        QVERIFY(testutil::writeAll(empty, "# nothing\n"));
+        // One triangle with its three corners in one point: a body that draws nothing.
+        const QString empty = dir.filePath("point.obj");
+        QVERIFY(testutil::writeAll(empty, "v 0 0 0\nf 1 1 1\n"));
 
         testutil::ModalCatcher catcher;
         dialogs->openAnswer = empty;
@@ -459,7 +471,12 @@ private slots:
         main.resize(775, 627);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        QTRY_COMPARE(catcher.texts(), (QStringList{"Can't open cylinder.obj", "Can't open arrow.obj3"}));
+        // One box naming each missing file and where they were looked for.
+        QVERIFY(testutil::settle());
+        QCOMPARE(catcher.texts(), QStringList{"The program's data files were not found:\ncylinder.obj\narrow.obj3\n\n"
+                                              "Looked for in:\n"
+                                              + QDir::toNativeSeparators(bare.path()) + "\n"
+                                              + QDir::toNativeSeparators(kvelta::installedDataDir())});
         QCOMPARE(catcher.boxes.first().title, QStringLiteral("Warning"));
         QVERIFY(main.isVisible());
         GLWidget *v = main.glWidget;
@@ -479,7 +496,8 @@ private slots:
     }
 
     // The menu shortcuts act wherever the focus is: line edits claim some control keys (Ctrl+E
-    // moves to the end of the line), but not the window's shortcuts.
+    // moves to the end of the line), but not the window's shortcuts. The plot window, a window
+    // of its own, answers them too.
     void menuShortcutsFromEveryField_data()
     {
         QTest::addColumn<QString>("field");
@@ -488,6 +506,7 @@ private slots:
         QTest::newRow("sub-steps spin box") << "iterPerFrame";
         QTest::newRow("preset name") << "Settings";
         QTest::newRow("view") << "view";
+        QTest::newRow("plot window") << "plot";
     }
 
     void menuShortcutsFromEveryField()
@@ -495,7 +514,15 @@ private slots:
         QFETCH(QString, field);
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        if (field == "view") {
+        QWidget *window = w;
+        if (field == "plot") {
+            w->actionAngular_velocity_plot->trigger();
+            window = w->plotWindow;
+            QVERIFY(window);
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            QTRY_VERIFY(QApplication::focusWidget() && window->isAncestorOf(QApplication::focusWidget()));
+        } else if (field == "view") {
             QTest::mouseClick(w->glWidget, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
             QTRY_VERIFY(w->glWidget->hasFocus());
         } else if (field != "start") {
@@ -507,7 +534,7 @@ private slots:
         }
         QWidget *focused = QApplication::focusWidget();
         QVERIFY(focused);
-        QVERIFY(w->isAncestorOf(focused));
+        QVERIFY(window->isAncestorOf(focused));
         const QString textBefore = w->ui->Settings->currentText();
         const double ixBefore = w->ui->Ix->value();
 
@@ -521,6 +548,9 @@ private slots:
         // The field itself did not take the keys.
         QCOMPARE(w->ui->Settings->currentText(), textBefore);
         QCOMPARE(w->ui->Ix->value(), ixBefore);
+        // And Ctrl+Q ends the program from there.
+        QTest::keyClick(focused, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(!w->isVisible());
     }
 
     // Closing the main window ends the event loop with 0, whatever about windows are open.
@@ -682,7 +712,8 @@ private slots:
     }
 
     // Devices and named pipes chosen as mesh, texture or settings: refused before they are
-    // opened, with a warning naming them; the view, the presets and the file stay.
+    // opened, with a warning naming them; the view, the presets and the file stay. So are
+    // meshes that cannot be read or hold no triangle: no body to show.
     void specialFilesAreRefused_data()
     {
         QTest::addColumn<QString>("command");
@@ -706,6 +737,18 @@ private slots:
         QTest::newRow("settings pipe") << "settings"
                                        << "pipe"
                                        << "Not a settings file: ";
+        QTest::newRow("mesh missing") << "mesh"
+                                      << "missing"
+                                      << "Can't open ";
+        QTest::newRow("mesh, zero bytes") << "mesh"
+                                          << "empty"
+                                          << "No triangles in ";
+        QTest::newRow("mesh of random bytes") << "mesh"
+                                              << "random"
+                                              << "No triangles in ";
+        QTest::newRow("mesh with vertices only") << "mesh"
+                                                 << "vertices"
+                                                 << "No triangles in ";
     }
 
     void specialFilesAreRefused()
@@ -721,8 +764,20 @@ private slots:
         if (file == "pipe") {
             path = dir.filePath("pipe");
             QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        } else if (file == "missing") {
+            path = dir.filePath("missing.obj");
+        } else if (file == "empty" || file == "random" || file == "vertices") {
+            path = dir.filePath(file + ".obj");
+            QByteArray bytes;
+            if (file == "random") {
+                QRandomGenerator gen(11);
+                for (int i = 0; i < 4096; ++i) bytes += char(gen.bounded(256));
+            } else if (file == "vertices") {
+                bytes = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+            }
+            QVERIFY(testutil::writeAll(path, bytes));
         }
-        if (!QFileInfo::exists(path)) QSKIP(qPrintable(path + " is not here"));
+        if (!QFileInfo::exists(path) && file != "missing") QSKIP(qPrintable(path + " is not here"));
         GLWidget *view = w->glWidget;
         const QByteArray objectBefore = w->objectFile;
         dialogs->openAnswer = path;
@@ -764,7 +819,7 @@ private slots:
         testutil::ModalCatcher catcher;
         dialogs->openAnswer = path;
         w->ui->actionLoad_texture->trigger();
-        QCOMPARE(catcher.texts(), QStringList{"Can't open " + path});
+        QCOMPARE(catcher.texts(), QStringList{"Not an image: " + path});
         QCOMPARE(catcher.boxes.first().title, QStringLiteral("Warning"));
         QCOMPARE(w->glWidget, view);
         QCOMPARE(w->textureFile, QString());
@@ -819,6 +874,124 @@ private slots:
         QImage f;
         QVERIFY(frame(f));
         QVERIFY(!isBackground(f.pixelColor(f.width() / 2, f.height() / 2), QColor(0x20, 0x30, 0x40)));
+    }
+
+    // Appearance chosen while the motion stands still: the view shows it at once, without a
+    // click into it. Read from the screen, as the user sees it.
+    void appearanceShownAtOnce_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("background colour") << "color";
+        QTest::newRow("line width") << "width";
+    }
+
+    void appearanceShownAtOnce()
+    {
+        QFETCH(QString, what);
+        GLWidget *v = w->glWidget;
+        QTRY_VERIFY(v->isVisible() && v->height() > 300);
+        // A trace for the line width to widen: some ticks with the lines on, then stillness.
+        w->ui->Draw->setChecked(true);
+        for (int i = 0; i < 40; ++i) QVERIFY(QMetaObject::invokeMethod(v, "rotate"));
+        auto shown = [v] {
+            const QPoint at = v->mapToGlobal(QPoint(0, 0));
+            return v->screen()
+                ->grabWindow(0, at.x(), at.y(), v->width(), v->height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        // The screen has settled once it shows the frame the view painted last.
+        QImage before;
+        QVERIFY(QTest::qWaitFor([&] {
+            before = shown();
+            return before == v->grabFrameBuffer();
+        }));
+
+        testutil::ModalCatcher catcher;
+        if (what == "color") {
+            dialogs->colorAnswer = QColor(0xff, 0x80, 0x00);
+            w->ui->actionBackground_color->trigger();
+        } else {
+            dialogs->doubleAnswer = 6;
+            w->ui->actionLine_width->trigger();
+        }
+        QTRY_VERIFY(shown() != before);
+        if (what == "color") QTRY_VERIFY(isBackground(shown().pixelColor(2, 2), QColor(0xff, 0x80, 0x00)));
+        QCOMPARE(catcher.texts(), QStringList());
+    }
+
+    // Explicit Euler blows up for absurd steps (Speed 9999, one sub-step a tick): the motion
+    // stops and the status bar says why, instead of a frozen body and no word.
+    void unstableIntegrationStops()
+    {
+        w->ui->speed->setValue(9999);
+        w->ui->iterPerFrame->setValue(1);
+        GLWidget *v = w->glWidget;
+        QTest::mouseClick(w->ui->pushButton, Qt::LeftButton);
+        QVERIFY(v->timer->isActive());
+        QTRY_VERIFY(!v->timer->isActive());
+        QCOMPARE(
+            w->messageLabel->text(),
+            QStringLiteral("<small>The integration became unstable: lower Speed or raise Iterations/frame</small>"));
+        QVERIFY(!w->statusTimer->isActive());
+        QCOMPARE(w->ui->pushButton->text(), QStringLiteral("Start"));
+        QVERIFY(std::isfinite(v->omegaX) && std::isfinite(v->omegaY) && std::isfinite(v->omegaZ));
+        for (double m : v->bodyMatrix) QVERIFY(std::isfinite(m));
+
+        // Sane values run again, and the message goes.
+        w->ui->speed->setValue(1);
+        w->ui->iterPerFrame->setValue(100);
+        QTest::mouseClick(w->ui->pushButton, Qt::LeftButton);
+        QVERIFY(v->timer->isActive());
+        QCOMPARE(w->messageLabel->text(), QString());
+        const int frames = v->frameCount;
+        QTRY_VERIFY(v->frameCount > frames + 3);
+        QVERIFY(v->timer->isActive());
+    }
+
+    // Moments that no rigid body has (one larger than the other two together) are taken as
+    // ever, with a note in the status bar; a body at the limit (a flat plate) has none.
+    void impossibleMoments_data()
+    {
+        QTest::addColumn<double>("ix");
+        QTest::addColumn<double>("iy");
+        QTest::addColumn<double>("iz");
+        QTest::addColumn<bool>("noted");
+        QTest::newRow("1 2 3, a flat plate") << 1.0 << 2.0 << 3.0 << false;
+        QTest::newRow("1 2 2.5") << 1.0 << 2.0 << 2.5 << false;
+        QTest::newRow("0.3 0.6 0.9, sum rounded below") << 0.3 << 0.6 << 0.9 << false;
+        QTest::newRow("0 1 1, a thin rod") << 0.0 << 1.0 << 1.0 << false;
+        QTest::newRow("1 1 3") << 1.0 << 1.0 << 3.0 << true;
+        QTest::newRow("5 1 1") << 5.0 << 1.0 << 1.0 << true;
+        QTest::newRow("0 1 2") << 0.0 << 1.0 << 2.0 << true;
+    }
+
+    void impossibleMoments()
+    {
+        QFETCH(double, ix);
+        QFETCH(double, iy);
+        QFETCH(double, iz);
+        QFETCH(bool, noted);
+        const QString note =
+            "<small>No real body has these moments of inertia: each is at most the sum of the other two.</small>";
+        // From a body that has the note, so that a mended one must take it away again.
+        w->ui->Iz->setValue(9);
+        QCOMPARE(w->messageLabel->text(), note);
+        w->ui->Ix->setValue(ix);
+        w->ui->Iy->setValue(iy);
+        w->ui->Iz->setValue(iz);
+        QCOMPARE(w->messageLabel->text(), noted ? note : QString());
+        // Taken as they are, and the body runs with them.
+        GLWidget *v = w->glWidget;
+        QCOMPARE(v->Ix, ix);
+        QCOMPARE(v->Iy, iy);
+        QCOMPARE(v->Iz, iz);
+        QTest::mouseClick(w->ui->pushButton, Qt::LeftButton);
+        QVERIFY(v->timer->isActive());
+        QCOMPARE(w->messageLabel->text(), noted ? note : QString());
+        QTRY_VERIFY(v->frameCount > 3);
+        QTest::mouseClick(w->ui->pushButton, Qt::LeftButton);
+        QCOMPARE(w->messageLabel->text(), noted ? note : QString());
     }
 };
 

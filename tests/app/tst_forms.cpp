@@ -529,7 +529,7 @@ void TstForms::fitsDefaultSize()
 void TstForms::aboutDialog()
 {
     about dlg;
-    QCOMPARE(dlg.windowTitle(), QStringLiteral("version: " KVELTA_VERSION));
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("version: " KVELTA_VERSION ", licence: GPL-3.0-or-later"));
     QCOMPARE(dlg.objectName(), QString("about"));
     QVERIFY(!dlg.windowIcon().isNull());
     QCOMPARE(dlg.contextMenuPolicy(), Qt::NoContextMenu);

@@ -61,8 +61,8 @@ private slots:
     }
 
     // Started in a folder without its meshes and settings, as an installed program may be: after
-    // the three warnings, in the language of the locale, the main window lives on and closes
-    // with 0.
+    // one warning naming them all, in the language of the locale, the main window lives on and
+    // closes with 0.
     void startsWithoutItsMeshes_data()
     {
         QTest::addColumn<QByteArray>("locale");
@@ -79,14 +79,14 @@ private slots:
         QTemporaryDir home, bare;
         QProcess &p = program;
         if (!start(p, home.path(), bare.path(), locale)) return;
-        for (int i = 0; i < 3; ++i) {
-            const QString box = waitForWindow("^" + title + "$");
-            QVERIFY2(!box.isEmpty(), qPrintable(QString("warning %1 did not appear").arg(i + 1)));
-            QVERIFY(xdotool({"windowfocus", "--sync", box, "key", "Return"}));
-            QVERIFY(QTest::qWaitFor([&] { return !windows("^" + title + "$").contains(box); }, 10000));
-        }
+        const QString box = waitForWindow("^" + title + "$");
+        QVERIFY2(!box.isEmpty(), "the warning did not appear");
+        QVERIFY(xdotool({"windowfocus", "--sync", box, "key", "Return"}));
+        QVERIFY(QTest::qWaitFor([&] { return !windows("^" + title + "$").contains(box); }, 10000));
         const QString window = waitForWindow("^Kvelta$");
         QVERIFY(!window.isEmpty());
+        // No second box: one would keep Ctrl+Q below from reaching the window.
+        QCOMPARE(windows("^" + title + "$"), QStringList());
         QCOMPARE(p.state(), QProcess::Running);
         QVERIFY(xdotool({"windowfocus", "--sync", window, "key", "ctrl+q"}));
         QVERIFY(p.waitForFinished(10000));

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTranslator>
 
 #include <qcustomplot.h>
@@ -22,6 +23,7 @@
 #include "mainwindow.h"
 #include "motionrecord.h"
 #include "plotwindow.h"
+#include "rigidbody.h"
 #include "testutil.h"
 #include "windowfixture.h"
 #include "ui_mainwindow.h"
@@ -144,7 +146,8 @@ private slots:
         double t = 0;
         for (int n = 1; n <= 40; ++n) {
             tick();
-            t += view()->timeStep;
+            // The panel's motion: at Speed 2 it runs twice as fast as the clock.
+            t += view()->timeStep * 2;
             QCOMPARE(record().size(), std::size_t(n));
             const MotionSample &s = record().at(std::size_t(n - 1));
             QCOMPARE(s.t, t);
@@ -169,11 +172,11 @@ private slots:
         QVERIFY(w->actionAngular_velocity_plot->isChecked());
         QCOMPARE(plot->windowTitle(), QStringLiteral("Angular velocity plot"));
         // The curves run through real samples up to the latest one, with each tenth of a
-        // second's extremes (here 0.2 s: two such buckets).
+        // second's extremes (here 0.4 s of the panel's time: parts of five such buckets).
         auto checkCurves = [&]() {
             for (int k = 0; k < 5; ++k) {
                 QCPGraph *g = k < 3 ? plot->omegaGraph[k] : plot->driftGraph[k - 3];
-                QVERIFY(g->dataCount() >= 2 && g->dataCount() <= 3 * 3);
+                QVERIFY(g->dataCount() >= 2 && g->dataCount() <= 3 * 5);
                 for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it) {
                     bool found = false;
                     for (std::size_t i = 0; i < record().size() && !found; ++i) {
@@ -223,6 +226,128 @@ private slots:
         QCOMPARE(plot->driftGraph[0]->dataCount(), 241);
         QCOMPARE(plot->plot->xAxis->range().lower, 15.0);
         QCOMPARE(plot->plot->xAxis->range().upper, 75.0);
+    }
+
+    // The plot and the CSV follow the panel's motion, whatever the Speed: the time is the
+    // clock's times Speed and ω is in the panel's units. The first flip of the intermediate
+    // axis comes at the same time on the axis at Speed 1 and at Speed 0.25 (four times later by
+    // the clock), where a fine integration of the panel's values puts it. The sub-steps are
+    // kept the same length in the panel's time, so that both runs integrate alike.
+    void plotRunsOnThePanelsTime_data()
+    {
+        QTest::addColumn<double>("speed");
+        QTest::addColumn<int>("iterPerFrame");
+        QTest::newRow("Speed 1") << 1.0 << 100;
+        QTest::newRow("Speed 0.25") << 0.25 << 25;
+    }
+
+    void plotRunsOnThePanelsTime()
+    {
+        QFETCH(double, speed);
+        QFETCH(int, iterPerFrame);
+        const double I[3] = {1, 2, 3}, start[3] = {0.1, 2, 0.1};
+        // The reference: classical Runge–Kutta on the panel's values in steps of 1e-4 s, whose
+        // error in the flip time is far below a millisecond.
+        auto rate = [&I](const double *v, double *d) {
+            d[0] = (I[1] - I[2]) / I[0] * v[1] * v[2];
+            d[1] = (I[2] - I[0]) / I[1] * v[0] * v[2];
+            d[2] = (I[0] - I[1]) / I[2] * v[0] * v[1];
+        };
+        double wr[3] = {start[0], start[1], start[2]}, flip = 0;
+        for (double t = 0, h = 1e-4; wr[1] > 0 && t < 60; t += h) {
+            double k[4][3], tmp[3];
+            rate(wr, k[0]);
+            for (int i = 0; i < 3; ++i) tmp[i] = wr[i] + h / 2 * k[0][i];
+            rate(tmp, k[1]);
+            for (int i = 0; i < 3; ++i) tmp[i] = wr[i] + h / 2 * k[1][i];
+            rate(tmp, k[2]);
+            for (int i = 0; i < 3; ++i) tmp[i] = wr[i] + h * k[2][i];
+            rate(tmp, k[3]);
+            const double before = wr[1];
+            for (int i = 0; i < 3; ++i) wr[i] += h / 6 * (k[0][i] + 2 * k[1][i] + 2 * k[2][i] + k[3][i]);
+            if (wr[1] <= 0) flip = t + h * before / (before - wr[1]);
+        }
+        QVERIFY(flip > 1 && flip < 10);
+
+        w->ui->speed->setValue(speed);
+        w->ui->iterPerFrame->setValue(iterPerFrame);
+        w->LoadValues();
+        view()->timeStep = 0.004;
+        view()->setUpdatesEnabled(false); // the record is filled by the tick; no paint needed
+        double recordFlip = 0;
+        for (int n = 0; n < 20000 && recordFlip == 0; ++n) {
+            tick();
+            const std::size_t last = record().size() - 1;
+            if (last > 0 && record().at(last).wy <= 0) recordFlip = record().at(last).t;
+        }
+        view()->setUpdatesEnabled(true);
+        // Within two ticks of the panel's time, 8 ms at Speed 1.
+        QVERIFY2(std::fabs(recordFlip - flip) < 0.008,
+                 qPrintable(
+                     QString("flip at %1 s on the plot's axis, %2 s in the panel's motion").arg(recordFlip).arg(flip)));
+        const MotionSample &s = record().at(record().size() - 1);
+        QCOMPARE(s.wy, view()->omegaY / speed);
+
+        // The plot and its axis title say the same.
+        PlotWindow *plot = openPlot();
+        QVERIFY(plot);
+        QCOMPARE((plot->omegaGraph[1]->data()->constEnd() - 1)->key, s.t);
+        QCOMPARE(plot->driftRect->axis(QCPAxis::atBottom)->label(),
+                 QStringLiteral("time of the panel's motion (clock × Speed), s"));
+        QCOMPARE(plot->plot->axisRect()->axis(QCPAxis::atLeft)->label(), QStringLiteral("ω as on the panel, rad/s"));
+    }
+
+    // A negative Speed runs the panel's motion backwards: the time goes down from 0, the plot
+    // shows the last minute of it, and a positive Speed afterwards turns back without a jump.
+    void negativeSpeedRunsBackwards()
+    {
+        w->ui->speed->setValue(-1);
+        w->LoadValues();
+        PlotWindow *plot = openPlot();
+        QVERIFY(plot);
+        view()->timeStep = 0.25; // a minute in 240 ticks
+        tick(40);
+        plot->refresh();
+        QCOMPARE(record().time(), -10.0);
+        for (std::size_t i = 0; i < record().size(); ++i) {
+            QCOMPARE(record().at(i).t, -0.25 * double(i + 1));
+            QCOMPARE(record().at(i).wy, i + 1 == record().size() ? view()->omegaY / -1 : record().at(i).wy);
+        }
+        QCOMPARE(plot->plot->xAxis->range().lower, -60.0);
+        QCOMPARE(plot->plot->xAxis->range().upper, 0.0);
+        QCOMPARE((plot->omegaGraph[0]->data()->constBegin())->key, -10.0);
+
+        tick(260);
+        plot->refresh();
+        QCOMPARE(record().time(), -75.0);
+        QCOMPARE(record().size(), std::size_t(241));
+        for (QCPGraph *g : plot->omegaGraph) {
+            QCOMPARE(g->dataCount(), 241);
+            QCOMPARE(g->data()->constBegin()->key, -75.0);
+            QCOMPARE((g->data()->constEnd() - 1)->key, -15.0);
+        }
+        QCOMPARE(plot->plot->xAxis->range().lower, -75.0);
+        QCOMPARE(plot->plot->xAxis->range().upper, -15.0);
+
+        // Forward again: the same motion, retraced; the axis stays where it was.
+        w->ui->speed->setValue(1);
+        tick(20);
+        plot->refresh();
+        QCOMPARE(record().time(), -70.0);
+        QCOMPARE(plot->plot->xAxis->range().lower, -75.0);
+        QCOMPARE(plot->plot->xAxis->range().upper, -15.0);
+        // Every point of every curve is a held sample of its time.
+        for (int k = 0; k < 3; ++k) {
+            QCPGraph *g = plot->omegaGraph[k];
+            for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it) {
+                bool found = false;
+                for (std::size_t i = 0; i < record().size() && !found; ++i) {
+                    const MotionSample &m = record().at(i);
+                    found = m.t == it->key && (k == 0 ? m.wx : k == 1 ? m.wy : m.wz) == it->value;
+                }
+                QVERIFY2(found, qPrintable(QString("curve %1 at t = %2").arg(k).arg(it->key)));
+            }
+        }
     }
 
     // A new motion from the panel starts a new record; a speed change or new sub-steps do not.
@@ -358,10 +483,195 @@ private slots:
         QCOMPARE(w->actionVectors->text(), QStringLiteral("Векторы момента импульса и угловой скорости"));
         QTRY_COMPARE(plot->windowTitle(), QStringLiteral("График угловой скорости"));
         QCOMPARE(plot->exportButton->text(), QStringLiteral("Экспорт данных в CSV…"));
-        QCOMPARE(plot->driftRect->axis(QCPAxis::atBottom)->label(), QStringLiteral("модельное время, с"));
+        QCOMPARE(plot->driftRect->axis(QCPAxis::atBottom)->label(),
+                 QStringLiteral("время движения на панели (часы × Скорость), с"));
+        QCOMPARE(plot->plot->axisRect()->axis(QCPAxis::atLeft)->label(), QStringLiteral("ω как на панели, рад/с"));
         QCoreApplication::removeTranslator(&ru);
         QTRY_COMPARE(w->menuView->title(), QStringLiteral("View"));
         QCOMPARE(w->menuBar()->actions().indexOf(w->menuView->menuAction()), 2); // before Help
+    }
+
+    // Where the plot window goes, as a function of the screen's free area and the main window:
+    // beside the main window where there is room, else over the 3D view, never over the panel.
+    // The main window has the form's size, 775 × 627, with the view on the left and the panel
+    // on the right, placed as a desktop would place it.
+    void plotWindowPlace_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QPoint>("mainAt");
+        QTest::addColumn<bool>("mirrored");    // the panel on the left of the view
+        QTest::addColumn<QString>("expected"); // right, left, below, above or view
+        const QRect s1280(0, 0, 1280, 1024), s1600(0, 0, 1600, 1000);
+        QTest::newRow("1600 × 1000, centred") << s1600 << QPoint(412, 186) << false << "view";
+        QTest::newRow("1600 × 1000, at the corner") << s1600 << QPoint(0, 0) << false << "right";
+        QTest::newRow("1600 × 1000, at the right edge") << s1600 << QPoint(825, 100) << false << "left";
+        QTest::newRow("1600 × 1000 under a top bar, centred")
+            << QRect(0, 32, 1600, 968) << QPoint(412, 200) << false << "view";
+        QTest::newRow("1280 × 1024, at the corner") << s1280 << QPoint(0, 0) << false << "view";
+        QTest::newRow("1280 × 1024, centred") << s1280 << QPoint(252, 198) << false << "view";
+        QTest::newRow("1280 × 1024, mirrored") << s1280 << QPoint(0, 0) << true << "view";
+        QTest::newRow("1280 × 1400, room below") << QRect(0, 0, 1280, 1400) << QPoint(100, 0) << false << "below";
+        QTest::newRow("2560 × 1440, centred") << QRect(0, 0, 2560, 1440) << QPoint(892, 406) << false << "right";
+        QTest::newRow("second screen to the right")
+            << QRect(1600, 0, 1600, 1000) << QPoint(2012, 186) << false << "view";
+        QTest::newRow("800 × 600, smaller than both windows")
+            << QRect(0, 0, 800, 600) << QPoint(0, 0) << false << "view";
+    }
+
+    void plotWindowPlace()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QPoint, mainAt);
+        QFETCH(bool, mirrored);
+        QFETCH(QString, expected);
+        const QRect main(mainAt, QSize(775, 627));
+        QRect view(mainAt + QPoint(10, 30), QSize(580, 565));
+        QRect panel(mainAt + QPoint(595, 30), QSize(170, 570));
+        if (mirrored) {
+            panel.moveLeft(mainAt.x() + 10);
+            view.moveLeft(mainAt.x() + 185);
+        }
+        const QSize size(640, 520);
+        const QRect r = kvelta::plotWindowPlace(available, main, panel, view, size);
+
+        QVERIFY2(available.contains(r),
+                 qPrintable(QString("%1,%2 %3×%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
+        QVERIFY(!r.intersects(panel));
+        if (expected == "right") {
+            QCOMPARE(r.size(), size);
+            QVERIFY(r.left() > main.right() && r.left() - main.right() < 20);
+            QCOMPARE(r.top(), main.top());
+        } else if (expected == "left") {
+            QCOMPARE(r.size(), size);
+            QVERIFY(r.right() < main.left() && main.left() - r.right() < 20);
+        } else if (expected == "below") {
+            QCOMPARE(r.size(), size);
+            QVERIFY(r.top() > main.bottom() && r.top() - main.bottom() < 20);
+        } else {
+            // Over the view, as much of it as fits beside the panel, and as large as it has room.
+            QVERIFY(r.intersects(view));
+            QVERIFY(!r.intersects(panel));
+            const QRect room = available & main;
+            const int across = mirrored ? room.right() - panel.right() : panel.left() - room.left();
+            QVERIFY2(r.width() >= qMin(size.width(), across - 20), qPrintable(QString::number(r.width())));
+            QVERIFY(r.height() >= qMin(size.height(), available.height()));
+        }
+    }
+
+    // The same on the screen the tests run on: the plot window opened from the View menu
+    // leaves every pixel of the panel as it was, Start among them.
+    void plotWindowLeavesThePanelFree()
+    {
+        w->move(0, 0);
+        QTRY_COMPARE(w->pos(), QPoint(0, 0));
+        QWidget *central = w->centralWidget();
+        const QRect panel(central->mapToGlobal(w->ui->verticalLayout_3->geometry().topLeft()),
+                          w->ui->verticalLayout_3->geometry().size());
+        QVERIFY(panel.contains(w->ui->pushButton->mapToGlobal(QPoint(2, 2))));
+        QScreen *screen = w->screen();
+        auto shot = [screen, panel] {
+            return screen->grabWindow(0, panel.x(), panel.y(), panel.width(), panel.height()).toImage();
+        };
+        // Settled: two looks in a row find the same.
+        QImage before = shot();
+        QVERIFY(QTest::qWaitFor([&] {
+            const QImage now = shot();
+            const bool same = now == before;
+            before = now;
+            return same;
+        }));
+
+        PlotWindow *plot = openPlot();
+        QVERIFY(plot);
+        QVERIFY(plot->isVisible());
+        const QRect frame = plot->frameGeometry();
+        QVERIFY(screen->availableGeometry().contains(frame));
+        QVERIFY2(!frame.intersects(panel), qPrintable(QString("plot %1,%2 %3×%4, panel from x = %5")
+                                                          .arg(frame.x())
+                                                          .arg(frame.y())
+                                                          .arg(frame.width())
+                                                          .arg(frame.height())
+                                                          .arg(panel.x())));
+        QVERIFY(frame.intersects(QRect(view()->mapToGlobal(QPoint(0, 0)), view()->size())));
+        QTRY_VERIFY(plot->plot->isVisible());
+        QVERIFY(testutil::settle());
+        QCOMPARE(shot(), before);
+    }
+
+    // The legends stay out of the curves (above each plot), so that scrolling data never runs
+    // under them; 2E, drawn white, shows where it equals |L|² (a sphere: both drifts are 0).
+    void legendsAndEqualDriftsStayVisible()
+    {
+        setPanel(1, 1, 1, 0.5, 0.5, 0.5);
+        w->LoadValues();
+        view()->timeStep = 0.1;
+        tick(300);
+        PlotWindow *plot = openPlot();
+        QVERIFY(plot);
+        plot->refresh();
+        QCPAxisRect *rects[2] = {plot->plot->axisRect(), plot->driftRect};
+        QCPLegend *legends[2] = {plot->plot->legend, plot->driftLegend};
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(legends[i]->visible());
+            QVERIFY2(!legends[i]->outerRect().intersects(rects[i]->rect()), qPrintable(QString::number(i)));
+        }
+        // The drift curves in the drift plot's area, away from its legend.
+        const QImage img = plot->plot->toPixmap().toImage();
+        int white = 0, orange = 0;
+        const QRect area = plot->driftRect->rect();
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (plot->driftLegend->outerRect().contains(x, y)) continue;
+                const QRgb c = img.pixel(x, y);
+                white += c == qRgb(230, 230, 230);
+                orange += c == qRgb(255, 170, 0);
+            }
+        QVERIFY2(white > 50 && orange > 50, qPrintable(QString("white %1, orange %2").arg(white).arg(orange)));
+    }
+
+    // The longer of the two arrows reaches close to the edge of the view but stays inside it,
+    // in a view wider than tall (where the drawing's square overhangs at top and bottom).
+    void vectorsFitTheView_data()
+    {
+        QTest::addColumn<double>("omegaGrowth"); // |ω| now over |ω| at the start
+        QTest::newRow("L and ω as at the start") << 1.0;
+        QTest::newRow("ω twice as long as at the start") << 2.0;
+    }
+
+    void vectorsFitTheView()
+    {
+        QFETCH(double, omegaGrowth);
+        w->ui->Ell->setChecked(false);
+        w->resize(900, 560);
+        QTRY_VERIFY(view()->width() > view()->height() + 100);
+        // L and ω both point nearly straight up, apart from the triad's Y arrow; ω is within
+        // 0.2 % of its longest in this motion.
+        setPanel(2, 1, 3, 0.3, 3, 0);
+        w->actionVectors->trigger();
+        view()->omegaAtStart /= omegaGrowth;
+        // The zoom scales the body and its triad, not the vectors: small, they hide no arrow.
+        view()->zoom = 0.25f;
+        const QImage img = frame();
+        const QPoint centre = pixelAt(img, 0, 0);
+        auto reach = [&img, &centre](const std::function<bool(const QColor &)> &is, bool *atEdge) {
+            double far = 0;
+            *atEdge = false;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                    if (!is(img.pixelColor(x, y))) continue;
+                    far = std::max(far, std::hypot(x - centre.x(), y - centre.y()));
+                    if (y < 2 || x < 2 || y >= img.height() - 2 || x >= img.width() - 2) *atEdge = true;
+                }
+            return far;
+        };
+        bool lEdge = false, wEdge = false;
+        const double lFar = reach(isYellow, &lEdge), wFar = reach(isMagenta, &wEdge);
+        const double half = img.height() / 2.0;
+        QVERIFY2(!lEdge && !wEdge, qPrintable(QString("L to %1 px, ω to %2 px of %3").arg(lFar).arg(wFar).arg(half)));
+        const double longer = std::max(lFar, wFar);
+        QVERIFY2(longer < half && longer > 0.85 * half, qPrintable(QString::number(longer / half)));
+        // ω twice its start: twice as long as L.
+        if (omegaGrowth > 1) QVERIFY2(std::fabs(wFar / lFar - 2) < 0.1, qPrintable(QString::number(wFar / lFar)));
     }
 
     // Off by default: the default scene shows neither colour.
@@ -377,8 +687,9 @@ private slots:
         QCOMPARE(magenta, 0);
     }
 
-    // A body turned by hand: L = R·(Iω) in yellow and ω = R·ω in magenta, each of unit length,
-    // where an independent computation puts them, in the view and in an exported image.
+    // A body turned by hand: L = R·(Iω) in yellow and ω = R·ω in magenta, both as long as the
+    // view shows (ω has its start length), where an independent computation puts them, in the
+    // view and in an exported image.
     void vectorsOfABodyTurnedByHand()
     {
         w->ui->Ell->setChecked(false);
@@ -405,7 +716,12 @@ private slots:
         }
         const double ln = std::sqrt(L[0] * L[0] + L[1] * L[1] + L[2] * L[2]);
         const double wn = std::sqrt(W[0] * W[0] + W[1] * W[1] + W[2] * W[2]);
-        const QPointF lTip(0.9 * L[0] / ln, 0.9 * L[1] / ln), wTip(0.9 * W[0] / wn, 0.9 * W[1] / wn);
+        // Nine tenths of the way to the tips: the arrows are vectorReach() long when ω is at its
+        // longest in the motion, now that much shorter.
+        const double now = std::sqrt(wb[0] * wb[0] + wb[1] * wb[1] + wb[2] * wb[2]);
+        const double shorter = now / kvelta::largestAngularSpeed(1, 2, 3, wb[0], wb[1], wb[2]);
+        const double r = 0.9 * shorter * GLWidget::vectorReach(view()->width(), view()->height());
+        const QPointF lTip(r * L[0] / ln, r * L[1] / ln), wTip(r * W[0] / wn, r * W[1] / wn);
         // The case is chosen so that both tips lie clear of the body and of each other.
         QVERIFY(std::hypot(lTip.x(), lTip.y()) > 0.5 && std::hypot(wTip.x(), wTip.y()) > 0.5);
         QVERIFY(std::hypot(lTip.x() - wTip.x(), lTip.y() - wTip.y()) > 0.2);
@@ -416,12 +732,14 @@ private slots:
         QVERIFY2(isMagenta(img.pixelColor(pixelAt(img, wTip.x(), wTip.y()))),
                  qPrintable(img.pixelColor(pixelAt(img, wTip.x(), wTip.y())).name()));
         // Beyond the unit length there is neither.
-        QVERIFY(!isYellow(img.pixelColor(pixelAt(img, 1.1 * L[0] / ln, 1.1 * L[1] / ln))));
+        QVERIFY(!isYellow(img.pixelColor(pixelAt(img, 1.2 * r * L[0] / ln, 1.2 * r * L[1] / ln))));
 
+        // A square image shows the whole square: the arrows are longer there.
         const QImage exported = view()->renderPixmap(400, 400, false).toImage();
         QCOMPARE(exported.size(), QSize(400, 400));
-        QVERIFY(isYellow(exported.pixelColor(pixelAt(exported, lTip.x(), lTip.y()))));
-        QVERIFY(isMagenta(exported.pixelColor(pixelAt(exported, wTip.x(), wTip.y()))));
+        const double e = 0.9 * shorter * GLWidget::vectorReach(400, 400);
+        QVERIFY(isYellow(exported.pixelColor(pixelAt(exported, e * L[0] / ln, e * L[1] / ln))));
+        QVERIFY(isMagenta(exported.pixelColor(pixelAt(exported, e * W[0] / wn, e * W[1] / wn))));
 
         // Switched off again, they are gone.
         w->actionVectors->trigger();
@@ -458,8 +776,12 @@ private slots:
         const QPointF l0 = centroid(img, isYellow, 0.75, &n0);
         const QPointF w0 = centroid(img, isMagenta, 0.75, &m0);
         QVERIFY(n0 > 50 && m0 > 50);
-        // L = (2, 2, 0) lies in the screen's plane, at 45°.
-        const QPoint expected = pixelAt(img, 0.62, 0.62);
+        // L = (2, 2, 0) lies in the screen's plane, at 45°; the centroid of its part beyond
+        // 0.75 lies halfway out to its tip, which ω's longest length in this motion sets.
+        const double tip = GLWidget::vectorReach(img.width(), img.height()) * std::sqrt(5.0)
+                           / kvelta::largestAngularSpeed(1, 2, 3, 2, 1, 0);
+        const double mid = (0.75 + tip) / 2 / std::sqrt(2.0);
+        const QPoint expected = pixelAt(img, mid, mid);
         QVERIFY(std::hypot(l0.x() - expected.x(), l0.y() - expected.y()) < 15);
         const glmath::Mat before = glmath::fromArray(view()->bodyMatrix);
 

@@ -4,11 +4,15 @@
 // written. Every test starts a fresh window with its own home and working folder.
 #include <QtTest>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 
 #include <memory>
 
+#include "datafiles.h"
 #include "glwidget.h"
 #include "mainwindow.h"
 #include "settingsfile.h"
@@ -203,7 +207,7 @@ private slots:
             << false << QByteArray() << true << presetsIni({"Solo"}, "000080", "1", 5) << QStringList{"Solo"}
             << fixtureValues(5) << QStringList() << QColor(0, 0, 0x80) << 1.0f;
         QTest::newRow("neither file") << false << QByteArray() << false << QByteArray() << QStringList()
-                                      << kFormDefaults << QStringList{"Can't open default.ini"} << QColor(Qt::black)
+                                      << kFormDefaults << QStringList{"missing default.ini"} << QColor(Qt::black)
                                       << 1.0f;
     }
 
@@ -222,6 +226,12 @@ private slots:
         QVERIFY(prepare(haveDefault, defaultIni, haveUser, userText));
         QVERIFY(start());
 
+        // A missing data file is named in one box, with the folders it was looked for in.
+        for (QString &text : expectWarnings)
+            if (text.startsWith("missing "))
+                text = "The program's data files were not found:\n" + text.mid(8) + "\n\nLooked for in:\n"
+                       + QDir::toNativeSeparators(work->path()) + "\n"
+                       + QDir::toNativeSeparators(kvelta::installedDataDir());
         QCOMPARE(catcher->texts(), expectWarnings);
         QCOMPARE(items(), expectItems);
         QCOMPARE(w->ui->Settings->currentIndex(), expectItems.isEmpty() ? -1 : 0);
@@ -350,12 +360,8 @@ private slots:
                                                      << true << QList<int>{0, 1, 2, -1} << -1;
         QTest::newRow("+: the later of two equal names")
             << "plus" << twice << 1 << "Beta" << twice << 1 << true << QList<int>{0, 1, 2, -1} << -1;
-        QTest::newRow("+: empty field adds an unwritten entry")
-            << "plus" << kABC << 1 << "" << kABC + QStringList{""} << 1 << true << QList<int>{0, 1, 2} << -1;
         QTest::newRow("+: into an empty selector")
             << "plus" << none << -1 << "First" << QStringList{"First"} << 0 << true << QList<int>{-1} << -1;
-        QTest::newRow("+: empty field into an empty selector")
-            << "plus" << none << -1 << "" << QStringList{""} << 0 << true << QList<int>{} << -1;
 
         QTest::newRow("–: the first selects the new first")
             << "minus" << kABC << 0 << "Alpha" << QStringList{"Beta", "Gamma"} << 0 << true << QList<int>{1, 2} << 1;
@@ -416,20 +422,170 @@ private slots:
         QCOMPARE(c.lineWidth, 2.0f);
     }
 
+    // A new preset's name must read back from the settings file as it was typed: names the file
+    // cannot hold are refused with a message (and nothing is written), every other one comes
+    // back the same after a save and a restart. Each character in turn, by "+" and by Enter.
+    void presetNamesSurviveARestart_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("+: plain") << "plus"
+                                  << "Tumbling box" << true;
+        QTest::newRow("+: Cyrillic, symbols, inner blanks")
+            << "plus" << QString::fromUtf8("Волчок  ½ · ω→L (x²)") << true;
+        QTest::newRow("+: a tab inside") << "plus"
+                                         << "tab\tinside" << true;
+        QTest::newRow("+: ] ") << "plus"
+                               << "Tricky ]name" << false;
+        QTest::newRow("+: [") << "plus"
+                              << "a [b" << false;
+        QTest::newRow("+: #") << "plus"
+                              << "name# x" << false;
+        QTest::newRow("+: =") << "plus"
+                              << "a=b" << false;
+        QTest::newRow("+: line feed") << "plus"
+                                      << "two\nlines" << false;
+        QTest::newRow("+: carriage return") << "plus"
+                                            << "two\rlines" << false;
+        QTest::newRow("+: leading blank") << "plus"
+                                          << " lead" << false;
+        QTest::newRow("+: trailing blank") << "plus"
+                                           << "trail " << false;
+        QTest::newRow("+: blanks only") << "plus"
+                                        << "   " << false;
+        QTest::newRow("+: empty") << "plus"
+                                  << "" << false;
+        QTest::newRow("Enter: plain") << "enter"
+                                      << "Fine name" << true;
+        QTest::newRow("Enter: ]") << "enter"
+                                  << "x]y" << false;
+        QTest::newRow("Enter: trailing blank") << "enter"
+                                               << "Fine " << false;
+    }
+
+    void presetNamesSurviveARestart()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, name);
+        QFETCH(bool, kept);
+        const QByteArray fixture = presetsIni(kABC);
+        QVERIFY(prepare(false, QByteArray(), true, fixture));
+        QVERIFY(start());
+        w->ui->Settings->setCurrentIndex(1);
+        const Values marked = markPanel();
+
+        if (action == "plus") {
+            w->ui->Settings->setEditText(name);
+            QCOMPARE(w->ui->Settings->currentText(), name);
+            QTest::mouseClick(w->ui->save, Qt::LeftButton);
+        } else {
+            act("enter", name);
+        }
+
+        if (!kept) {
+            QCOMPARE(catcher->texts(), QStringList{"A preset name may not be empty, begin or end with a blank, or "
+                                                   "contain [ ] # = or a line break."});
+            QCOMPARE(items(), kABC);
+            QCOMPARE(w->settingsNames, kABC);
+            QCOMPARE(w->ui->Settings->currentIndex(), 1);
+            // The name stays in the field for another try.
+            QCOMPARE(w->ui->Settings->currentText(), name);
+            COMPARE_VALUES(panel(), marked);
+            QCOMPARE(testutil::readAll(userIni()), fixture);
+            return;
+        }
+        QCOMPARE(catcher->texts(), QStringList());
+        QCOMPARE(items(), kABC + QStringList{name});
+        // A restart reads the name back exactly, with the panel's values.
+        delete w;
+        w = nullptr;
+        QVERIFY(start());
+        QCOMPARE(items(), kABC + QStringList{name});
+        w->ui->Settings->setCurrentIndex(3);
+        COMPARE_VALUES(panel(), marked);
+    }
+
+    // The drop-down list is as wide as its longest name, so that the two intermediate-axis
+    // presets of the program's own file read in full; the field keeps its size, and the list
+    // stays on the screen. A longer name added later widens it again.
+    void listShowsWholeNames()
+    {
+        QVERIFY(prepare(true, testutil::readAll(KVELTA_DATA_DIR "/default.ini"), false, QByteArray()));
+        QVERIFY(start());
+        QComboBox *box = w->ui->Settings;
+        const int fieldWidth = box->width();
+        auto check = [&]() {
+            box->showPopup();
+            QAbstractItemView *list = box->view();
+            QTRY_VERIFY(list->isVisible());
+            const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+            for (int i = 0; i < box->count(); ++i) {
+                const QRect item = list->visualRect(list->model()->index(i, 0));
+                const int text = list->fontMetrics().horizontalAdvance(box->itemText(i));
+                QVERIFY2(item.width() >= text + margin && item.right() < list->viewport()->width(),
+                         qPrintable(
+                             QString("%1: %2 px for %3 px of text").arg(box->itemText(i)).arg(item.width()).arg(text)));
+            }
+            QWidget *popup = list->window();
+            QVERIFY(box->screen()->availableGeometry().contains(popup->frameGeometry()));
+            box->hidePopup();
+            QTRY_VERIFY(!list->isVisible());
+            QCOMPARE(box->width(), fieldWidth);
+        };
+        QVERIFY(box->count() >= 2);
+        check();
+        if (QTest::currentTestFailed()) return;
+        act("plus", "An intermediate axis flip with a much longer name than any before");
+        QCOMPARE(catcher->texts(), QStringList());
+        check();
+    }
+
+    // An import replaces the presets the user has: it asks first, and Cancel keeps them.
+    void importReplacesEverything_data()
+    {
+        QTest::addColumn<QStringList>("presets");
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("three presets, Replace") << kABC << true;
+        QTest::newRow("three presets, Cancel") << kABC << false;
+        QTest::newRow("one preset, Replace") << QStringList{"Solo"} << true;
+        QTest::newRow("none to replace: not asked") << QStringList() << true;
+    }
+
     void importReplacesEverything()
     {
-        QVERIFY(prepare(false, QByteArray(), true, presetsIni(kABC)));
+        QFETCH(QStringList, presets);
+        QFETCH(bool, replace);
+        const QByteArray fixture = presetsIni(presets);
+        QVERIFY(prepare(false, QByteArray(), true, fixture));
         const QString path = work->filePath("other.ini");
         QVERIFY(testutil::writeAll(path, presetsIni({"Xi", "Omicron"}, "ff8000", "3", 10)));
         QVERIFY(start());
-        w->ui->Settings->setCurrentIndex(2);
+        if (!presets.isEmpty()) w->ui->Settings->setCurrentIndex(presets.size() - 1);
+        const Values before = panel();
         dialogs->openAnswer = path;
+        catcher->answer = replace ? QMessageBox::Yes : QMessageBox::Cancel;
 
         w->ui->actionLoad_settings_file->trigger();
 
         QCOMPARE(dialogs->asked, QStringList{"Open settings file | Settings *.ini (*.ini);;All files (*.*)"});
         QCOMPARE(dialogs->lastDir, QDir::currentPath());
-        QCOMPARE(catcher->texts(), QStringList());
+        if (presets.isEmpty()) {
+            QCOMPARE(catcher->texts(), QStringList());
+        } else {
+            QCOMPARE(catcher->texts(),
+                     QStringList{QString("Replace the %1 presets with the 2 in %2?").arg(presets.size()).arg(path)});
+            QCOMPARE(catcher->boxes[0].title, QStringLiteral("Replace presets"));
+        }
+        if (!replace) {
+            QCOMPARE(items(), presets);
+            QCOMPARE(w->settingsNames, presets);
+            COMPARE_VALUES(panel(), before);
+            QCOMPARE(w->messageLabel->text(), QString());
+            QCOMPARE(w->glWidget->backgroundColor, QColor(0x20, 0x30, 0x40));
+            QCOMPARE(testutil::readAll(userIni()), fixture);
+            return;
+        }
         QCOMPARE(items(), (QStringList{"Xi", "Omicron"}));
         QCOMPARE(w->ui->Settings->currentIndex(), 0);
         QCOMPARE(w->settingsNames, (QStringList{"Xi", "Omicron"}));
@@ -478,6 +634,7 @@ private slots:
         QVERIFY(start());
         w->ui->Settings->setCurrentIndex(2);
         const Values marked = markPanel();
+        const QString message = w->messageLabel->text(); // the panel's moments may have a note
         const QString path = answer.isEmpty() ? QString() : work->filePath(answer);
         dialogs->openAnswer = path;
 
@@ -489,7 +646,7 @@ private slots:
         QCOMPARE(w->ui->Settings->currentIndex(), 2);
         QCOMPARE(w->settingsNames, kABC);
         COMPARE_VALUES(panel(), marked);
-        QCOMPARE(w->messageLabel->text(), QString());
+        QCOMPARE(w->messageLabel->text(), message);
         QCOMPARE(w->glWidget->backgroundColor, QColor(0x20, 0x30, 0x40));
         QCOMPARE(w->glWidget->lineWidth, 2.0f);
         QCOMPARE(testutil::readAll(userIni()), fixture);
@@ -552,13 +709,16 @@ private slots:
 
         if (action == "import") {
             dialogs->openAnswer = importPath;
+            catcher->answer = QMessageBox::Yes;
             w->ui->actionLoad_settings_file->trigger();
         } else {
             if (action == "minus") w->ui->Settings->setCurrentIndex(1);
             act(action, action == "minus" ? "Beta" : "Delta");
         }
 
-        QCOMPARE(catcher->texts(), QStringList{"Can't write settings to " + userIni()});
+        QStringList expectTexts{"Can't write settings to " + userIni()};
+        if (action == "import") expectTexts.prepend("Replace the 3 presets with the 2 in " + importPath + "?");
+        QCOMPARE(catcher->texts(), expectTexts);
         // Nothing is lost in memory: a failed delete keeps the preset.
         QCOMPARE(w->settingsNames, expectNames);
         QCOMPARE(items(), expectNames);

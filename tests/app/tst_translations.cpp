@@ -12,6 +12,8 @@
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -97,9 +99,7 @@ const Message kProgram[] = {
     {"MainWindow", "Angular momentum and velocity vectors", "", "Векторы момента импульса и угловой скорости"},
     {"PlotWindow", "Angular velocity plot", "", "График угловой скорости"},
     {"PlotWindow", "Export data as CSV…", "", "Экспорт данных в CSV…"},
-    {"PlotWindow", "angular velocity, rad/s", "", "угловая скорость, рад/с"},
     {"PlotWindow", "drift since start, ppm", "", "дрейф от старта, ppm"},
-    {"PlotWindow", "simulated time, s", "", "модельное время, с"},
     {"PlotWindow", "Export data as CSV", "", "Экспорт данных в CSV"},
     {"PlotWindow", "CSV files *.csv (*.csv);;All files (*.*)", "", "Файлы CSV *.csv (*.csv);;Все файлы (*.*)"},
     {"PlotWindow", "Warning", "", "Внимание"},
@@ -157,6 +157,26 @@ const Message kProgram[] = {
     {"MainWindowClass", "delete settings", "", "удалить настройку"},
     {"MainWindowClass", "save settings", "", "сохранить настройки"},
     {"about", "version: ", "", "версия: "},
+    {"MainWindow", "Replace presets", "", "Замена наборов"},
+    {"MainWindow", "Replace the %1 presets with the %2 in %3?", "",
+     "Заменить текущие наборы (%1) наборами из %3 (%2)?"},
+    {"MainWindow", "Replace", "", "Заменить"},
+    {"MainWindow", "A preset name may not be empty, begin or end with a blank, or contain [ ] # = or a line break.", "",
+     "Имя набора не может быть пустым, начинаться или заканчиваться пробелом, содержать [ ] # = или перевод строки."},
+    {"MainWindow", "The program's data files were not found:\n%1\n\nLooked for in:\n%2", "",
+     "Не найдены файлы данных программы:\n%1\n\nИскали в папках:\n%2"},
+    {"MainWindow", "No triangles in %1", "", "Нет треугольников в %1"},
+    {"MainWindow", "Not enough memory to load ", "", "Не хватает памяти, чтобы загрузить "},
+    {"MainWindow", "Not an image: ", "", "Это не картинка: "},
+    {"MainWindow", "No real body has these moments of inertia: each is at most the sum of the other two.", "",
+     "Ни у одного реального тела нет таких моментов инерции: каждый из них не больше суммы двух других."},
+    {"MainWindow", "The integration became unstable: lower Speed or raise Iterations/frame", "",
+     "Интегрирование стало неустойчивым: уменьшите Скорость или увеличьте Итерации/кадр"},
+    {"PlotWindow", "ω as on the panel, rad/s", "", "ω как на панели, рад/с"},
+    {"PlotWindow", "time of the panel's motion (clock × Speed), s", "",
+     "время движения на панели (часы × Скорость), с"},
+    {"CommandLine", "Unexpected argument '%1'.", "", "Неожиданный аргумент «%1»."},
+    {"about", "licence: ", "", "лицензия: "},
     {"about", kAboutEn, "", kAboutRu},
 };
 
@@ -240,6 +260,40 @@ QSet<QString> tsMessages(const QString &path)
     return keys;
 }
 
+// The finished translations of a translation source file, by "context|source|disambiguation".
+QHash<QString, QString> tsTranslations(const QString &path)
+{
+    QHash<QString, QString> done;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return done;
+    QXmlStreamReader xml(&f);
+    QString context, source, comment, translation;
+    bool finished = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == QLatin1String("name")) {
+                context = xml.readElementText();
+            } else if (xml.name() == QLatin1String("message")) {
+                source.clear(), comment.clear(), translation.clear();
+                finished = false;
+            } else if (xml.name() == QLatin1String("source")) {
+                source = xml.readElementText();
+            } else if (xml.name() == QLatin1String("comment")) {
+                comment = xml.readElementText();
+            } else if (xml.name() == QLatin1String("translation")) {
+                const QString type = xml.attributes().value(QLatin1String("type")).toString();
+                finished = type.isEmpty();
+                translation = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            }
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("message")) {
+            if (finished && !translation.trimmed().isEmpty())
+                done.insert(context + '|' + source + '|' + comment, translation);
+        }
+    }
+    return done;
+}
+
 template <size_t N>
 QSet<QString> tableKeys(const Message (&table)[N])
 {
@@ -261,6 +315,7 @@ private slots:
     void catalogue_data();
     void catalogue();
     void tableIsWholeCatalogue();
+    void everySourceTextIsTranslated();
     void nearMisses_data();
     void nearMisses();
     void mainForm_data();
@@ -319,6 +374,34 @@ void TstTranslations::tableIsWholeCatalogue()
     QCOMPARE(toolkitTexts.size(), int(sizeof kToolkit / sizeof kToolkit[0]));
     QCOMPARE(programTexts, tableKeys(kProgram));
     QCOMPARE(toolkitTexts, tableKeys(kToolkit));
+}
+
+// Every text that the sources and forms pass to the translation functions, as lupdate finds
+// them, has a finished Russian translation in the catalogue.
+void TstTranslations::everySourceTextIsTranslated()
+{
+    const QString root = QDir::cleanPath(KVELTA_DATA_DIR "/..");
+    if (!QFileInfo(QStringLiteral(KVELTA_LUPDATE)).isExecutable()) QSKIP("lupdate is not installed");
+    QTemporaryDir tmp;
+    const QString found = tmp.filePath("found.ts");
+    QProcess lupdate;
+    lupdate.setProcessChannelMode(QProcess::MergedChannels);
+    lupdate.start(QStringLiteral(KVELTA_LUPDATE),
+                  {"-silent", "-locations", "none", "-extensions", "cpp,h,ui", root + "/src", "-ts", found});
+    QVERIFY(lupdate.waitForFinished(120000));
+    QVERIFY2(lupdate.exitCode() == 0, lupdate.readAll().constData());
+    const QSet<QString> used = tsMessages(found);
+    QVERIFY(used.size() > 50);
+    const QHash<QString, QString> done = tsTranslations(root + "/res/translations/kvelta_ru_RU.ts");
+    QStringList missing;
+    for (const QString &key : used) {
+        // A text with a disambiguation may rely on the translation without one, as the
+        // translator falls back to it.
+        const QString plain = key.left(key.lastIndexOf('|') + 1);
+        if (!done.contains(key) && !done.contains(plain)) missing << key;
+    }
+    missing.sort();
+    QVERIFY2(missing.isEmpty(), qPrintable("no Russian translation for:\n" + missing.join('\n')));
 }
 
 void TstTranslations::nearMisses_data()
@@ -435,7 +518,7 @@ void TstTranslations::retranslateFollowsTranslator()
 void TstTranslations::aboutDialog()
 {
     about dlg;
-    QCOMPARE(dlg.windowTitle(), QString::fromUtf8("версия: " KVELTA_VERSION));
+    QCOMPARE(dlg.windowTitle(), QString::fromUtf8("версия: " KVELTA_VERSION ", лицензия: GPL-3.0-or-later"));
     QLabel *label = dlg.findChild<QLabel *>("label");
     QVERIFY(label);
     QCOMPARE(label->text(), QString::fromUtf8(kAboutRu));

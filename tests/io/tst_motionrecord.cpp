@@ -30,7 +30,8 @@ class TestMotionRecord : public QObject
 
 private slots:
     // Each tick's state lands in one sample, in the panel's units (the view's ω over speed),
-    // with the invariants of that ω; speed 0 counts as rest.
+    // with the invariants of that ω, at the time of the panel's motion (the clock's times
+    // speed: backwards for a negative speed); speed 0 counts as rest.
     void samplesInPanelUnits_data()
     {
         QTest::addColumn<double>("speed");
@@ -49,10 +50,11 @@ private slots:
         for (int i = 1; i <= 5; ++i) r.add(0.25, 1, 2, 3, 0.1 * i, 4, -0.2 * i, speed);
         QCOMPARE(r.size(), std::size_t(5));
         QCOMPARE(r.added(), std::uint64_t(5));
-        QCOMPARE(r.time(), 1.25);
+        QCOMPARE(r.time(), 1.25 * speed);
+        QCOMPARE(r.runsBackward(), speed < 0);
         for (int i = 0; i < 5; ++i) {
             const MotionSample &s = r.at(std::size_t(i));
-            QCOMPARE(s.t, 0.25 * (i + 1));
+            QCOMPARE(s.t, 0.25 * speed * (i + 1));
             QCOMPARE(s.wx, 0.1 * (i + 1) * scale);
             QCOMPARE(s.wy, 4 * scale);
             QCOMPARE(s.wz, -0.2 * (i + 1) * scale);
@@ -79,6 +81,14 @@ private slots:
         QCOMPARE(r.size(), std::size_t(241));
         QCOMPARE(r.at(r.size() - 1).wz, 299.0);
         QCOMPARE(r.added(), std::uint64_t(300));
+
+        // Backwards the same: a minute of the panel's time, counted down.
+        MotionRecord back;
+        back.restart(1, 2, 3, 0, -1, 0, -1);
+        for (int i = 0; i < 300; ++i) back.add(0.25, 1, 2, 3, 0, -1, i, -1);
+        QCOMPARE(back.time(), -75.0);
+        QCOMPARE(back.at(0).t, -15.0);
+        QCOMPARE(back.size(), std::size_t(241));
 
         MotionRecord small(100);
         small.restart(1, 1, 1, 0, 0, 0, 1);

@@ -3,6 +3,7 @@
 // Euler sub-step the view runs, the speed rescale and the real-time step smoothing.
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -197,6 +198,102 @@ private slots:
         QVERIFY(std::fabs(step - 0.008) < 1e-9);
         // Over a two-second period the same count measures twice the time per tick.
         QCOMPARE(smoothedTimeStep(0.016, 125, 2.0), 0.016);
+    }
+
+    // A turned body matrix stretched and sheared by 1e-3 (far more than a tick's rounding): the
+    // mended one is a rotation to the last bits, keeps the X axis's direction and Y in the X–Y
+    // plane, moves no axis by more than the damage, and keeps the rest of the matrix.
+    void orthonormalizedAxes()
+    {
+        const double c = std::cos(0.7), s = std::sin(0.7);
+        // A turn by 0.7 rad about Z, then about X by the same angle, columns X, Y, Z.
+        const double R[3][3] = {{c, s, 0}, {-s * c, c * c, s}, {s * s, -c * s, c}};
+        double m[16] = {0};
+        const double damage[3][3] = {{1e-3, -4e-4, 2e-4}, {7e-4, -1e-3, 3e-4}, {-2e-4, 5e-4, 9e-4}};
+        for (int col = 0; col < 3; ++col)
+            for (int row = 0; row < 3; ++row) m[4 * col + row] = R[col][row] + damage[col][row];
+        m[12] = 0.25, m[13] = -0.5, m[14] = 2, m[15] = 1;
+        double before[16];
+        std::copy(m, m + 16, before);
+
+        orthonormalizeAxes(m);
+
+        auto dot = [&m](int a, int b) {
+            return m[4 * a] * m[4 * b] + m[4 * a + 1] * m[4 * b + 1] + m[4 * a + 2] * m[4 * b + 2];
+        };
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b) QVERIFY(std::fabs(dot(a, b) - (a == b ? 1 : 0)) < 1e-15);
+        // Right-handed: Z = X × Y.
+        QVERIFY(std::fabs(m[8] - (m[1] * m[6] - m[2] * m[5])) < 1e-15);
+        QVERIFY(std::fabs(m[9] - (m[2] * m[4] - m[0] * m[6])) < 1e-15);
+        QVERIFY(std::fabs(m[10] - (m[0] * m[5] - m[1] * m[4])) < 1e-15);
+        // X kept its direction: the damaged X is a positive multiple of the new one.
+        const double n = std::sqrt(before[0] * before[0] + before[1] * before[1] + before[2] * before[2]);
+        for (int i = 0; i < 3; ++i) QVERIFY(std::fabs(m[i] - before[i] / n) < 1e-15);
+        for (int col = 0; col < 3; ++col)
+            for (int row = 0; row < 3; ++row) QVERIFY(std::fabs(m[4 * col + row] - R[col][row]) < 3e-3);
+        for (int i : {3, 7, 11, 12, 13, 14, 15}) QCOMPARE(m[i], before[i]);
+
+        // A matrix that is a rotation already stays one, within rounding.
+        double again[16];
+        std::copy(m, m + 16, again);
+        orthonormalizeAxes(again);
+        for (int i = 0; i < 16; ++i) QVERIFY(std::fabs(again[i] - m[i]) < 1e-15);
+    }
+
+    // The largest |ω| of the motion through a state, against the largest one met by a fine
+    // Runge–Kutta integration over 40 s (several turns of each polhode here). The integration
+    // samples every 1e-3 s, so it misses the top by at most about |ω''| (1e-3)² / 8, far below the
+    // 1e-6 allowed.
+    void largestAngularSpeedOfTheMotion_data()
+    {
+        QTest::addColumn<double>("ix");
+        QTest::addColumn<double>("iy");
+        QTest::addColumn<double>("iz");
+        QTest::addColumn<double>("wx");
+        QTest::addColumn<double>("wy");
+        QTest::addColumn<double>("wz");
+        QTest::newRow("intermediate axis flip") << 1.0 << 2.0 << 3.0 << 0.1 << 2.0 << 0.1;
+        QTest::newRow("about the smallest axis") << 1.0 << 2.0 << 3.0 << 2.0 << 1.0 << 0.0;
+        QTest::newRow("about the largest axis") << 1.0 << 2.0 << 3.0 << 0.2 << 0.3 << 2.0;
+        QTest::newRow("near its longest") << 2.0 << 1.0 << 3.0 << 0.3 << 3.0 << 0.0;
+        QTest::newRow("symmetric top") << 1.0 << 1.0 << 2.0 << 0.5 << 0.0 << 3.0;
+        QTest::newRow("flat plate") << 1.0 << 2.0 << 3.0 << 1.0 << -0.5 << 0.7;
+    }
+
+    void largestAngularSpeedOfTheMotion()
+    {
+        QFETCH(double, ix);
+        QFETCH(double, iy);
+        QFETCH(double, iz);
+        QFETCH(double, wx);
+        QFETCH(double, wy);
+        QFETCH(double, wz);
+        const double I[3] = {ix, iy, iz};
+        auto rate = [&I](const double *w, double *d) {
+            d[0] = (I[1] - I[2]) / I[0] * w[1] * w[2];
+            d[1] = (I[2] - I[0]) / I[1] * w[0] * w[2];
+            d[2] = (I[0] - I[1]) / I[2] * w[0] * w[1];
+        };
+        double w[3] = {wx, wy, wz}, largest = 0;
+        const double h = 1e-4;
+        for (int n = 0; n < 400000; ++n) {
+            double k[4][3], tmp[3];
+            rate(w, k[0]);
+            for (int i = 0; i < 3; ++i) tmp[i] = w[i] + h / 2 * k[0][i];
+            rate(tmp, k[1]);
+            for (int i = 0; i < 3; ++i) tmp[i] = w[i] + h / 2 * k[1][i];
+            rate(tmp, k[2]);
+            for (int i = 0; i < 3; ++i) tmp[i] = w[i] + h * k[2][i];
+            rate(tmp, k[3]);
+            for (int i = 0; i < 3; ++i) w[i] += h / 6 * (k[0][i] + 2 * k[1][i] + 2 * k[2][i] + k[3][i]);
+            if (n % 10 == 0) largest = std::max(largest, std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]));
+        }
+        const double got = largestAngularSpeed(ix, iy, iz, wx, wy, wz);
+        QVERIFY2(std::fabs(got - largest) < 1e-6 * largest,
+                 qPrintable(QString("%1, integrated %2").arg(got, 0, 'g', 12).arg(largest, 0, 'g', 12)));
+        // The same from any later state of the motion.
+        QVERIFY(std::fabs(largestAngularSpeed(ix, iy, iz, w[0], w[1], w[2]) - got) < 1e-9 * got);
     }
 };
 

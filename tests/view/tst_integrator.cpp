@@ -195,6 +195,51 @@ private slots:
         QVERIFY2(std::fabs(view->omegaY - 0.8 * std::sin(phase)) < 1e-4, qPrintable(QString::number(view->omegaY)));
     }
 
+    // A long run at the program's defaults, the first preset (the intermediate-axis flip, 1000
+    // sub-steps in a tick of 5 ms): the GL turns the body matrix in single precision, where the
+    // cosine of a sub-step's angle rounds to 1 and every turn stretches the body a little. Each
+    // tick brings the matrix back to a rotation, and leaves the angular velocity alone: it is the
+    // sub-steps' own, bit for bit, as computed here without any orientation.
+    void bodyStaysARotationOverALongRun()
+    {
+        setMoments(1, 2, 3);
+        setOmega(0.01, 5, 0.01);
+        view->timeStep = 0.005;
+        view->iterPerFrame = 1000;
+        // The ticks integrate as on screen; only the paint after each is left out, to be quick.
+        view->setUpdatesEnabled(false);
+        const kvelta::EulerCoefficients k{view->kx, view->ky, view->kz};
+        const kvelta::SubStep step = kvelta::subStep(view->timeStep, view->iterPerFrame);
+        kvelta::AngularVelocity w{0.01, 5, 0.01};
+        double turn[3];
+        double worst = 0;
+        const int ticks = 100000;
+        for (int t = 1; t <= ticks; ++t) {
+            tick();
+            for (int i = 0; i < view->iterPerFrame; ++i)
+                if (!kvelta::eulerSubStep(k, step, w, turn)) break;
+            // Axis lengths and the angles between them: B^T B against the unit matrix.
+            const double *B = view->bodyMatrix;
+            for (int a = 0; a < 3; ++a)
+                for (int b = 0; b < 3; ++b) {
+                    const double dot = B[4 * a] * B[4 * b] + B[4 * a + 1] * B[4 * b + 1] + B[4 * a + 2] * B[4 * b + 2];
+                    worst = std::fmax(worst, std::fabs(dot - (a == b ? 1 : 0)));
+                }
+        }
+        view->setUpdatesEnabled(true);
+        QVERIFY2(worst < 1e-6, qPrintable(QString("B^T B is off the unit matrix by %1").arg(worst)));
+        QVERIFY2(sameBits(view->omegaX, w.x) && sameBits(view->omegaY, w.y) && sameBits(view->omegaZ, w.z),
+                 qPrintable(QString("omega %1 %2 %3, sub-steps alone %4 %5 %6")
+                                .arg(view->omegaX, 0, 'g', 17)
+                                .arg(view->omegaY, 0, 'g', 17)
+                                .arg(view->omegaZ, 0, 'g', 17)
+                                .arg(w.x, 0, 'g', 17)
+                                .arg(w.y, 0, 'g', 17)
+                                .arg(w.z, 0, 'g', 17)));
+        // The flip has happened many times over: the run went through the whole motion.
+        QVERIFY(std::fabs(view->omegaY) > 1);
+    }
+
     void tickWithoutSubSteps_data()
     {
         QTest::addColumn<int>("iterPerFrame");
