@@ -248,6 +248,26 @@ private slots:
         }
     }
 
+    // The portrait follows the panel: moments, a preset, a loaded body (its new view feeds it).
+    void portraitFollowsThePanel()
+    {
+        PhasePortrait *p = openPortrait();
+        QVERIFY(p);
+        QCOMPARE(p->moments(), (Vector3{1, 2, 3}));
+        w->ui->Iz->setValue(4);
+        QCOMPARE(p->moments(), (Vector3{1, 2, 4}));
+        w->ui->Settings->setCurrentIndex(1);
+        QCOMPARE(p->moments(), (Vector3{1, 1, 2}));
+        QVERIFY(angle(p->current(), momentum()) < 1e-12);
+        dialogs->openAnswer = work.filePath("cube.obj");
+        w->findChild<QAction *>("actionLoad_triangulated_OBJ")->trigger();
+        QTRY_VERIFY(view()->isValid());
+        view()->timeStep = 0.05;
+        tick(10);
+        QVERIFY(p->tail().size() > 1);
+        QVERIFY(angle(p->current(), momentum()) < 1e-12);
+    }
+
     // In Russian: the menu entries and the window follow the language change.
     void russian()
     {
