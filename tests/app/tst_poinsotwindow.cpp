@@ -204,7 +204,7 @@ private slots:
         const QPoint from = p->centre().toPoint();
         QTest::mousePress(p, Qt::LeftButton, Qt::NoModifier, from);
         QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(40, 25)),
-                         p->mapToGlobal(QPointF(from + QPoint(40, 25))), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+                         QPointF(p->mapToGlobal(from + QPoint(40, 25))), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(p, &move);
         QTest::mouseRelease(p, Qt::LeftButton, Qt::NoModifier, from + QPoint(40, 25));
         QVERIFY(p->turn() != turn);
