@@ -59,6 +59,12 @@ CommandLine parseCommandLine(const QStringList &arguments)
     return result;
 }
 
+bool startsProgram(const QStringList &arguments)
+{
+    Parser p(arguments);
+    return p.ok && p.parser.positionalArguments().isEmpty() && !p.parser.isSet(p.help) && !p.parser.isSet(p.version);
+}
+
 QStringList withoutToolkitOptions(const QStringList &arguments)
 {
     // The options QGuiApplication, QApplication and the X11 platform take out of the command

@@ -20,6 +20,10 @@ struct CommandLine {
 // the context "CommandLine", so the application's translators must be installed first.
 CommandLine parseCommandLine(const QStringList &arguments);
 
+// True when the arguments start the program: no help, no version, no mistake. Builds no text,
+// so that it needs no application object (the help text of Qt 5 does).
+bool startsProgram(const QStringList &arguments);
+
 // The arguments without the toolkit's own options (-platform xcb, -style=fusion, -reverse …) and
 // their values: what the program's parser gets to see before the application object, which
 // takes those out itself, exists.

@@ -42,7 +42,7 @@ int main(int argc, char *argv[])
     // are left for the GUI application object.
     QStringList rawArguments;
     for (int i = 0; i < argc; ++i) rawArguments << QString::fromLocal8Bit(argv[i]);
-    if (!kvelta::parseCommandLine(kvelta::withoutToolkitOptions(rawArguments)).run) {
+    if (!kvelta::startsProgram(kvelta::withoutToolkitOptions(rawArguments))) {
         QCoreApplication app(argc, argv);
         QTranslator translator;
         QTranslator qtTranslator;

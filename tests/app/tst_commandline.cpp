@@ -65,6 +65,8 @@ private slots:
             QVERIFY2(c.err.startsWith(QLatin1String("kvelta: ")) && c.err.contains(err), qPrintable(c.err));
             QVERIFY2(c.err.contains(QLatin1String("Usage:")), qPrintable(c.err)); // the usage follows
         }
+        // The same decision without any text, before an application object exists.
+        QCOMPARE(kvelta::startsProgram(args), run);
     }
 
     // The real program: --version without a display, an unknown option with one.

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QStyle>
 
 #include <memory>
@@ -521,9 +522,10 @@ private slots:
             QTRY_VERIFY(list->isVisible());
             const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
             for (int i = 0; i < box->count(); ++i) {
-                const QRect item = list->visualRect(list->model()->index(i, 0));
+                // The part of the item the list shows (Qt 5 makes it a pixel wider than the list).
+                const QRect item = list->visualRect(list->model()->index(i, 0)) & list->viewport()->rect();
                 const int text = list->fontMetrics().horizontalAdvance(box->itemText(i));
-                QVERIFY2(item.width() >= text + margin && item.right() < list->viewport()->width(),
+                QVERIFY2(item.width() >= text + margin,
                          qPrintable(
                              QString("%1: %2 px for %3 px of text").arg(box->itemText(i)).arg(item.width()).arg(text)));
             }

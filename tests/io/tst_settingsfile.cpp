@@ -143,6 +143,8 @@ private slots:
     void sectionsBeyondCapacity();
     void fileRoundTrip();
     void defaultIni();
+    void recognised_data();
+    void recognised();
 };
 
 void TestSettingsFile::readAndRewrite_data()
@@ -528,6 +530,29 @@ void TestSettingsFile::defaultIni()
     QVERIFY(p.ix < p.iy && p.iy < p.iz);
     QVERIFY(std::abs(p.wy) > 100 * std::abs(p.wx) && std::abs(p.wy) > 100 * std::abs(p.wz));
     QVERIFY(p.wx != 0 || p.wz != 0);
+}
+
+// Whether the text is a settings file at all: a preset section, or a line with a key of the
+// format. Text without either is something else picked by mistake.
+void TestSettingsFile::recognised_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("recognised");
+    QTest::newRow("a preset section") << "[Spin]\n" << true;
+    QTest::newRow("display lines only") << "Color=ff0000\nLineWidth=2\n" << true;
+    QTest::newRow("a preset key before any section") << "Ix=2\n" << true;
+    QTest::newRow("an old file's key") << "# comment\nwy=0.5\n" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("plain text") << "hello world\n" << false;
+    QTest::newRow("comments only") << "# [Spin]\n# Ix=2\n" << false;
+    QTest::newRow("keys of something else") << "width=3\nname = value\nIxx=1\n" << false;
+    QTest::newRow("a key without '='") << "Ix 2\n" << false;
+}
+
+void TestSettingsFile::recognised()
+{
+    QFETCH(QString, text);
+    QTEST(readSettingsText(text).recognised, "recognised");
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)
