@@ -79,7 +79,7 @@ PhasePortrait::PhasePortrait(QWidget *parent) : QWidget(parent, Qt::Window)
     setMinimumSize(240, 240);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Z up, X to the front left, Y to the front right, seen a little from above.
-    view = multiply(aboutX(22 * M_PI / 180), multiply(aboutY(-125 * M_PI / 180), aboutX(-M_PI / 2)));
+    view = multiply(aboutX(22 * M_PI / 180), multiply(aboutY(-140 * M_PI / 180), aboutX(-M_PI / 2)));
     repaintTimer = new QTimer(this);
     repaintTimer->setInterval(kRepaintMs);
     connect(repaintTimer, &QTimer::timeout, this, &PhasePortrait::tick);
@@ -348,10 +348,16 @@ void PhasePortrait::paintEvent(QPaintEvent *)
         p.setPen(QPen(QColor(255, 255, 255, f0 && f1 ? alpha : alpha / 3), 2.0));
         p.drawLine(a, b);
     }
+    // The dot: filled on the near side, a ring when the sphere hides it.
     bool front;
     const QPointF at = project(now, &front);
-    p.setPen(QPen(Qt::black, 1.5));
-    p.setBrush(front ? QBrush(kCurrentColour) : QBrush(QColor(245, 245, 245, 90)));
+    if (front) {
+        p.setPen(QPen(Qt::black, 1.5));
+        p.setBrush(kCurrentColour);
+    } else {
+        p.setPen(QPen(kCurrentColour, 2.0));
+        p.setBrush(Qt::NoBrush);
+    }
     p.drawEllipse(at, 5.5, 5.5);
     changed = false;
 }

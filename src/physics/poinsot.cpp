@@ -184,7 +184,8 @@ void HerpolhodeTrail::add(const PoinsotFrame &frame)
     } else {
         const float *last = xyz.data() + xyz.size() - 3;
         const Vector3 step{frame.contactLab[0] - last[0], frame.contactLab[1] - last[1], frame.contactLab[2] - last[2]};
-        if (norm(step) < kMinStep || count() >= kCapacity) return;
+        if (norm(step) < kMinStep) return;
+        if (count() >= kCapacity) xyz.erase(xyz.begin(), xyz.begin() + 3 * (kCapacity / 10));
     }
     for (double c : frame.contactLab) xyz.push_back(float(c));
 }

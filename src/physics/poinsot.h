@@ -83,14 +83,18 @@ double herpolhodeRadius(const Vector3 &moments, const PoinsotFrame &frame);
 
 // The herpolhode as the view records it: the contact point in the lab frame, frame by frame, in a
 // bounded buffer (three floats a point). A point closer than kMinStep to the last one adds
-// nothing, so that a body at rest or a slow motion does not fill the buffer; a full buffer keeps
-// what it holds and records no more, as the axis traces do. The points belong to one invariable
-// plane: a frame whose plane is not that one (a new motion) starts the trail afresh.
+// nothing, so that a body at rest or a slow motion does not fill the buffer. A full buffer drops
+// its oldest tenth and goes on, so that the latest stretch of the path is always there; the
+// bound keeps the frame cheap (every point is drawn in every frame). The points belong to one
+// invariable plane: a frame whose plane is not that one (a new motion) starts the trail afresh.
 class HerpolhodeTrail
 {
 public:
-    static const int kCapacity = 20000; // points
-    static constexpr double kMinStep = 0.003;
+    // 48 units of path: dozens of turns of the contact point about the plane's centre.
+    static const int kCapacity = 3000; // points
+    // About 5 pixels of a view 700 pixels wide, a few degrees of the herpolhode's turns: a smooth
+    // curve of few points.
+    static constexpr double kMinStep = 0.016;
     // How far the plane may have moved before the trail starts afresh: its normal turned by this
     // many radians, or its offset changed by this fraction of itself. Far above the drift of a
     // long run, far below any change made by hand.

@@ -112,8 +112,8 @@ private slots:
         body->trigger();
         QVERIFY(view()->drawPoinsot);
         QVERIFY(!view()->drawBody);
+        view()->timeStep = 0.05;
         tick(20);
-        glframe::frame(view());
         QVERIFY(view()->herpolhode.count() > 1);
         // Traces switched on and off again: the herpolhode goes with them (the repaint that
         // follows records the one point of now).
@@ -204,7 +204,7 @@ private slots:
         const QPoint from = p->centre().toPoint();
         QTest::mousePress(p, Qt::LeftButton, Qt::NoModifier, from);
         QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(40, 25)),
-                         p->mapToGlobal(QPointF(from + QPoint(40, 25))), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+                         QPointF(p->mapToGlobal(from + QPoint(40, 25))), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(p, &move);
         QTest::mouseRelease(p, Qt::LeftButton, Qt::NoModifier, from + QPoint(40, 25));
         QVERIFY(p->turn() != turn);
@@ -246,6 +246,26 @@ private slots:
             const QColor c = shot.pixelColor(at);
             QVERIFY2(c.red() > 200 && c.green() > 200 && c.blue() > 200, qPrintable(c.name()));
         }
+    }
+
+    // The portrait follows the panel: moments, a preset, a loaded body (its new view feeds it).
+    void portraitFollowsThePanel()
+    {
+        PhasePortrait *p = openPortrait();
+        QVERIFY(p);
+        QCOMPARE(p->moments(), (Vector3{1, 2, 3}));
+        w->ui->Iz->setValue(4);
+        QCOMPARE(p->moments(), (Vector3{1, 2, 4}));
+        w->ui->Settings->setCurrentIndex(1);
+        QCOMPARE(p->moments(), (Vector3{1, 1, 2}));
+        QVERIFY(angle(p->current(), momentum()) < 1e-12);
+        dialogs->openAnswer = work.filePath("cube.obj");
+        w->findChild<QAction *>("actionLoad_triangulated_OBJ")->trigger();
+        QTRY_VERIFY(view()->isValid());
+        view()->timeStep = 0.05;
+        tick(10);
+        QVERIFY(p->tail().size() > 1);
+        QVERIFY(angle(p->current(), momentum()) < 1e-12);
     }
 
     // In Russian: the menu entries and the window follow the language change.

@@ -480,7 +480,7 @@ void TestPoinsot::clickInverse()
 void TestPoinsot::herpolhodeTrail()
 {
     // The trail of a real motion: its points lie on the plane (to float rounding), a step apart at
-    // least, and it stops at its capacity; a new motion with another plane starts it afresh.
+    // least, up to its capacity; a new motion with another plane starts it afresh.
     const Vector3 I{1, 2, 3};
     State s{{0.4, 1, 0.3}, rotation({1, 0, 0}, 0.4)};
     HerpolhodeTrail trail;
@@ -504,14 +504,18 @@ void TestPoinsot::herpolhodeTrail()
             QVERIFY(dist3(x, prev) >= HerpolhodeTrail::kMinStep * (1 - 1e-6));
         }
     }
-    // Full: records no more, even a point well away from the last.
+    // Full: the oldest tenth goes, the new point comes.
+    const std::vector<float> full(trail.data(), trail.data() + 3 * trail.count());
     for (int step = 0; step < 100; ++step) s = rk4(I, s, 0.01);
     toColumnMajor(s.r, m);
     const PoinsotFrame later = poinsotFrame(I, 1, s.w, m);
     const float *end = trail.data() + 3 * (trail.count() - 1);
     QVERIFY(dist3(later.contactLab, {end[0], end[1], end[2]}) > 3 * HerpolhodeTrail::kMinStep);
     trail.add(later);
-    QCOMPARE(trail.count(), HerpolhodeTrail::kCapacity);
+    const int dropped = HerpolhodeTrail::kCapacity / 10;
+    QCOMPARE(trail.count(), HerpolhodeTrail::kCapacity - dropped + 1);
+    QVERIFY(std::equal(full.begin() + 3 * dropped, full.end(), trail.data()));
+    QCOMPARE(trail.data()[3 * (trail.count() - 1)], float(later.contactLab[0]));
     // The same ω with the body turned (the plane turned, its offset kept): afresh.
     double turned[16];
     toColumnMajor(rotation({0, 1, 0}, 0.5), turned);
