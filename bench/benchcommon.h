@@ -73,8 +73,8 @@ void benchExact(GLWidget *view);                         // 7
 void benchMassProperties(const QString &tmp);            // 8
 // Child process of group 8: the peak memory of the mass properties of one mesh file.
 int runMassPropertiesCase(const QByteArray &path);
-void benchVideo(GLWidget *view, const QString &tmp);     // 9
-void benchPoinsot(GLWidget *view);                       // 10
+void benchVideo(GLWidget *view, const QString &tmp); // 9
+void benchPoinsot(GLWidget *view);                   // 10
 // The mesh group's child processes and its test mesh.
 int runMeshCase(int argc, char **argv, const QByteArray &which, const QByteArray &path);
 int runMeshTimes(int argc, char **argv, const QByteArray &path, const QList<QByteArray> &cases, int rounds);

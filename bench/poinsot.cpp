@@ -173,9 +173,9 @@ void benchPoinsot(GLWidget *view)
     addRow("10a", "frame: default scene + Poinsot's construction (herpolhode of " + grouped(trail) + " points)",
            num(onNs / 1e6, 2) + " ms", num(offNs / 1e6, 2) + " ms (default scene, construction off)",
            ratioText(onNs, offNs), "≤ 1.5×", verdict(onNs <= 1.5 * offNs));
-    addRow("10a'", "the same frames in processor time of the process (GL threads included)", num(onCpu / 1e6, 2) + " ms",
-           num(offCpu / 1e6, 2) + " ms (default scene, construction off)", ratioText(onCpu, offCpu), "≤ 1.5×",
-           verdict(onCpu <= 1.5 * offCpu));
+    addRow("10a'", "the same frames in processor time of the process (GL threads included)",
+           num(onCpu / 1e6, 2) + " ms", num(offCpu / 1e6, 2) + " ms (default scene, construction off)",
+           ratioText(onCpu, offCpu), "≤ 1.5×", verdict(onCpu <= 1.5 * offCpu));
     addRow("10b", "frame: the construction with the body hidden", num(bareNs / 1e6, 2) + " ms",
            num(offNs / 1e6, 2) + " ms (default scene, construction off)", ratioText(bareNs, offNs), "report", "report");
     addRow("10c", "construction geometry per frame (plane, 256-point polhode; CPU time)",

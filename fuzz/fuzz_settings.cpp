@@ -55,9 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const kvelta::SettingsContent fromText = kvelta::readSettingsText(QString::fromUtf8(bytes));
     checkShape(fromText);
 
-    const QString written =
-        kvelta::settingsText(fromDevice.color, fromDevice.lineWidth, fromDevice.presets, fromDevice.exactMotion,
-                             fromDevice.momentsFromShape);
+    const QString written = kvelta::settingsText(fromDevice.color, fromDevice.lineWidth, fromDevice.presets,
+                                                 fromDevice.exactMotion, fromDevice.momentsFromShape);
     const kvelta::SettingsContent again = kvelta::readSettingsText(written);
     checkShape(again);
     require(namedPresets(again) == namedPresets(fromDevice), "a preset name did not survive writing");

@@ -618,7 +618,8 @@ void TestSettingsFile::bodyAndMomentsFromShape()
     QCOMPARE(text, written);
     // Written and read again, nothing changes.
     const SettingsContent again = readSettingsText(text);
-    QCOMPARE(settingsText(again.color, again.lineWidth, again.presets, again.exactMotion, again.momentsFromShape), written);
+    QCOMPARE(settingsText(again.color, again.lineWidth, again.presets, again.exactMotion, again.momentsFromShape),
+             written);
 }
 
 // The method of the motion: written only for the exact one, so that a classic file is byte for
