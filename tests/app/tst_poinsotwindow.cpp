@@ -259,9 +259,13 @@ private slots:
         w->ui->Settings->setCurrentIndex(1);
         QCOMPARE(p->moments(), (Vector3{1, 1, 2}));
         QVERIFY(angle(p->current(), momentum()) < 1e-12);
+        // The cube's own moments are all equal, and its L would stand still in the body: the
+        // panel's moments are kept for it here.
+        w->actionMomentsFromShape->setChecked(false);
         dialogs->openAnswer = work.filePath("cube.obj");
         w->findChild<QAction *>("actionLoad_triangulated_OBJ")->trigger();
         QTRY_VERIFY(view()->isValid());
+        QCOMPARE(p->moments(), (Vector3{1, 1, 2}));
         view()->timeStep = 0.05;
         tick(10);
         QVERIFY(p->tail().size() > 1);
