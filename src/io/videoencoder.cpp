@@ -118,6 +118,7 @@ struct VideoEncoder::Private {
     SwsContext *scaler = nullptr;
     int frames = 0;
     bool open = false;
+    bool headerWritten = false; // the muxer holds state that only its trailer releases
     QString error;
 
     void release()
@@ -137,6 +138,10 @@ struct VideoEncoder::Private {
 
     void drop()
     {
+        // Some muxers free what they keep between packets only when the trailer is written (the
+        // GIF muxer its previous packet): it goes into the temporary file, which is removed.
+        if (muxer && headerWritten) av_write_trailer(muxer);
+        headerWritten = false;
         release();
         if (!temp.isEmpty()) QFile::remove(temp);
         temp.clear();
@@ -355,6 +360,7 @@ bool VideoEncoder::open(const QString &fileName, const VideoOptions &options)
     ret = avformat_write_header(d->muxer, &muxerOptions);
     av_dict_free(&muxerOptions);
     if (ret < 0) return d->failWriting(ret);
+    d->headerWritten = true;
     d->open = true;
     return true;
 }
@@ -407,6 +413,7 @@ bool VideoEncoder::finish()
     int ret = avcodec_send_frame(d->codec, nullptr);
     if (ret < 0) return d->failEncoding(ret);
     if (!d->writePackets()) return false;
+    d->headerWritten = false;
     ret = av_write_trailer(d->muxer);
     if (ret < 0 || d->writeFailed()) return d->failWriting(ret);
     if (!(d->muxer->oformat->flags & AVFMT_NOFILE)) {
