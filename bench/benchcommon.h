@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the benchmark groups share: clocks, medians, progress lines, memory readings, showing and
 // repainting a view, and the one table that every group adds its rows to. Each group lives in a
-// file of its own (integrator, frame, mesh, export, startup, plot) and is run by main.cpp.
+// file of its own (integrator, frame, mesh, export, startup, plot, exact,
+// mass properties, video) and is run by main.cpp.
 #pragma once
 
 #include <QByteArray>
@@ -72,6 +73,12 @@ void benchMesh(const QString &tmp);                      // 3
 void benchExport(GLWidget *view, const QString &tmp);    // 4
 void benchStartup(const QString &tmp);                   // 5
 void benchPlot(GLWidget *view);                          // 6
+void benchExact(GLWidget *view);                         // 7
+void benchMassProperties(const QString &tmp);            // 8
+// Child process of group 8: the peak memory of the mass properties of one mesh file.
+int runMassPropertiesCase(const QByteArray &path);
+void benchVideo(GLWidget *view, const QString &tmp); // 9
+void benchPoinsot(GLWidget *view);                   // 10
 // The mesh group's child processes and its test mesh.
 int runMeshCase(int argc, char **argv, const QByteArray &which, const QByteArray &path);
 int runMeshTimes(int argc, char **argv, const QByteArray &path, const QList<QByteArray> &cases, int rounds);

@@ -53,6 +53,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     if (argc >= 4 && std::strcmp(argv[1], "--mesh-case") == 0) return runMeshCase(argc, argv, argv[2], argv[3]);
+    if (argc >= 3 && std::strcmp(argv[1], "--massprops-case") == 0) return runMassPropertiesCase(argv[2]);
     if (argc >= 4 && std::strcmp(argv[1], "--mesh-times") == 0) {
         QList<QByteArray> cases;
         for (int i = 3; i < argc; ++i) cases << QByteArray(argv[i]);
@@ -69,8 +70,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     // --only 1,3 runs the named groups alone (1 integrator, 2 frame, 3 mesh, 4 export, 5 start-up,
-    // 6 live plot; 2t the long-recordings rows of group 2 alone).
-    QString only = QStringLiteral("1,2,3,4,5,6");
+    // 6 live plot, 7 exact motion, 8 mass properties, 9 video export, 10 Poinsot's construction and
+    // the phase portrait; 2t the long-recordings rows of group 2 alone).
+    QString only = QStringLiteral("1,2,3,4,5,6,7,8,9,10");
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--only") == 0) only = QString::fromLatin1(argv[i + 1]);
     const QStringList groups = only.split(',');
@@ -91,6 +93,9 @@ int main(int argc, char *argv[])
     if (groups.contains("2")) benchFrame(view, minimal);
     if (groups.contains("2") || groups.contains("2t")) benchTurning(view);
     if (groups.contains("6")) benchPlot(view);
+    if (groups.contains("7")) benchExact(view);
+    if (groups.contains("9")) benchVideo(view, tmp.path());
+    if (groups.contains("10")) benchPoinsot(view);
     delete minimal;
     if (groups.contains("4")) {
         fillTraces(view);
@@ -99,6 +104,7 @@ int main(int argc, char *argv[])
     delete view;
     if (groups.contains("3")) benchMesh(tmp.path());
     if (groups.contains("5")) benchStartup(tmp.path());
+    if (groups.contains("8")) benchMassProperties(tmp.path());
 
     progress("load average at end: %s", loadAverage().constData());
     printTable();

@@ -268,8 +268,10 @@ void benchTurning(GLWidget *view)
                "≤ 1 %", verdict(off <= total / 100));
     }
 
+    // The traces as the frame group leaves them for the groups after it: full, at rest.
     delete empty;
     fillTraces(view);
+    setTraceLength(view, kTraceCapacity);
     settleTraces(view);
 }
 

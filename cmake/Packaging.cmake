@@ -2,7 +2,12 @@
 #
 # A Debian package of what cmake/Install.cmake installs: `cpack -G DEB` in the build folder
 # makes kvelta_<version>_<arch>.deb. Its dependencies come from the shared libraries the
-# program links (dpkg-shlibdeps), so they follow whichever Qt it was built with.
+# program links (dpkg-shlibdeps), so they follow whichever Qt it was built with; FFmpeg's
+# libavcodec, libavformat, libswscale and libavutil come in the same way (libavcodec59,
+# libavformat59, libswscale6 and libavutil57 on Debian 12). The encoders the video export looks
+# for at run time, libx264 and libvpx, are dependencies of Debian's libavcodec itself. Eigen
+# (libeigen3-dev) and Boost.Math (libboost-dev) are header-only: build dependencies
+# (scripts/setup-debian.sh run), nothing the package needs at run time.
 
 set(CPACK_PACKAGE_NAME kvelta)
 set(CPACK_PACKAGE_VENDOR "Kvelta developers")
@@ -14,7 +19,8 @@ set(CPACK_PACKAGE_DESCRIPTION
 turning body in 3D with a triad along its principal axes, optionally Poinsot's inertia\n\
 ellipsoid and the traces of the body axes on the unit sphere. Any triangulated OBJ mesh or\n\
 a textured sphere can be the body; presets keep interesting cases such as the\n\
-intermediate-axis flip; traces export as OBJ and the view as a PNG image.")
+intermediate-axis flip; traces export as OBJ, the view as a PNG image and the motion as an\n\
+MP4, WebM or GIF video.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -55,10 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const kvelta::SettingsContent fromText = kvelta::readSettingsText(QString::fromUtf8(bytes));
     checkShape(fromText);
 
-    const QString written = kvelta::settingsText(fromDevice.color, fromDevice.lineWidth, fromDevice.presets);
+    const QString written = kvelta::settingsText(fromDevice.color, fromDevice.lineWidth, fromDevice.presets,
+                                                 fromDevice.exactMotion, fromDevice.momentsFromShape);
     const kvelta::SettingsContent again = kvelta::readSettingsText(written);
     checkShape(again);
     require(namedPresets(again) == namedPresets(fromDevice), "a preset name did not survive writing");
+    require(again.momentsFromShape == fromDevice.momentsFromShape, "moments from shape did not survive writing");
+    for (int i = 0, j = 0; i < fromDevice.presets.size(); ++i) {
+        if (fromDevice.presets[i].name.isEmpty()) continue;
+        require(again.presets[j++].body == fromDevice.presets[i].body, "a preset's body did not survive writing");
+    }
     require(written.startsWith(QLatin1String("Color=")) && written.contains(QLatin1String("\nLineWidth=")),
             "written file lacks its display lines");
     return 0;

@@ -32,8 +32,13 @@ ki_expected() {
     share/applications/$ki_id.desktop \
     share/doc/kvelta/copyright \
     share/kvelta/arrow.obj3 \
+    share/kvelta/book.obj \
+    share/kvelta/coin.obj \
     share/kvelta/cylinder.obj \
     share/kvelta/default.ini \
+    share/kvelta/pencil.obj \
+    share/kvelta/racket.obj \
+    share/kvelta/t_handle.obj \
     share/metainfo/$ki_id.metainfo.xml
   for s in 16 32 48 64 128 256; do echo "share/icons/hicolor/${s}x$s/apps/$ki_id.png"; done
 }

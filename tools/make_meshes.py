@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Generates the two meshes that kvelta reads by fixed name: data/arrow.obj3 and data/cylinder.obj.
+"""Generates the meshes in data/: the two that kvelta reads by fixed name (arrow.obj3 and
+cylinder.obj) and the bodies the presets turn, whose moments of inertia come from their shape.
 
 Usage (from anywhere):  python3 tools/make_meshes.py  [output-dir, default: <repo>/data]
 
-Both are closed triangle meshes written with only "v x y z" and "f a b c" lines under a short
+All are closed triangle meshes written with only "v x y z" and "f a b c" lines under a short
 comment header. Every triangle is ordered counter-clockwise as seen from outside, so the reader's
 right-hand normal points outward; the script checks that (each edge used once in each direction,
 positive enclosed volume) before it writes anything.
@@ -14,6 +15,17 @@ positive enclosed volume) before it writes anything.
   The view draws three turned copies of it, one per body axis.
 - cylinder.obj: the default body, radius 0.35, axis along Y from -0.5 to +0.5, 32 segments, both
   ends capped, so that at zoom 0.7 it fits the unit cube and its flat ends show.
+
+The bodies, each about 1 long, modelled along their principal axes:
+- t_handle.obj: the wing nut of the Dzhanibekov effect, a T of square bars 0.16 thick: the bar
+  1.0 long along X on top of a stem along Y, 0.6 high in all. Its moments are nearly 1 : 2 : 3
+  with the middle one about the stem: spun about the stem, it flips over and back again and again.
+- racket.obj: a tennis racket, an elliptic frame (0.38 × 0.48 outside, 0.03 wide) on a handle
+  along -Y, 1.0 long in all and 0.03 thick in Z; the strings are left out.
+- book.obj: a book, a box 0.7 × 1.0 × 0.2 with its three sides all different.
+- coin.obj: a coin, radius 0.5 and 0.08 thick, axis along Y: a flat symmetric top.
+- pencil.obj: a hexagonal pencil 1.0 long along Y, 0.09 across the corners, sharpened to a point
+  at +Y: a long symmetric top.
 """
 
 import math
@@ -112,6 +124,83 @@ def cylinder(segments=32, radius=0.35, half_height=0.5):
     return m
 
 
+def prism(points, caps, depth):
+    """Extrudes a flat shape along Z from -depth/2 to depth/2. points are (x, y); caps are
+    triangles of point indices, counter-clockwise seen from +Z, that cover the shape. Its outline
+    (holes included) is every cap edge without its reverse, and each gets a wall that faces out."""
+    m = Mesh()
+    n = len(points)
+    for z in (-depth / 2, depth / 2):
+        for x, y in points:
+            m.vertex(x, y, z)
+    cap_edges = set()
+    for a, b, c in caps:
+        m.faces.append((n + a, n + b, n + c))
+        m.faces.append((a, c, b))
+        cap_edges.update(((a, b), (b, c), (c, a)))
+    for a, b in sorted(cap_edges):
+        if (b, a) not in cap_edges:
+            # The shape lies left of a -> b, so the wall (a, b, b', a') faces to the right: out.
+            m.faces.append((a, b, n + b))
+            m.faces.append((a, n + b, n + a))
+    return m
+
+
+def t_handle(bar=1.0, height=0.6, thickness=0.16):
+    w, h, t = bar / 2, height, thickness
+    s = t / 2
+    # Counter-clockwise from the bar's top left; the stem hangs from the bar down to y = 0.
+    points = [(-w, h), (-w, h - t), (-s, h - t), (-s, 0.0), (s, 0.0), (s, h - t), (w, h - t), (w, h)]
+    # The bar fanned from its top left over the four points on its lower edge, the stem as two.
+    caps = [(0, 1, 2), (0, 2, 5), (0, 5, 6), (0, 6, 7), (2, 3, 4), (2, 4, 5)]
+    return prism(points, caps, t)
+
+
+def racket(segments=64, half_width=0.19, half_length=0.24, frame=0.03, handle_width=0.05,
+           length=1.0, thickness=0.03):
+    """The frame is a band between two ellipses sampled at the same angles. Two of the outer
+    points sit where the handle meets the frame, so the handle's top edge is a chord of the
+    frame and no corner falls inside another edge."""
+    top = length - 2 * half_length            # the frame's lowest point, seen from the handle's end
+    centre_y = top + half_length
+    meet = math.asin(handle_width / 2 / half_width)
+    # Angles from the bottom (-pi/2), counter-clockwise; the first and last are the handle's corners.
+    angles = [-math.pi / 2 + meet + (2 * math.pi - 2 * meet) * k / (segments - 1) for k in range(segments)]
+    outer = [(half_width * math.cos(a), centre_y + half_length * math.sin(a)) for a in angles]
+    inner = [((half_width - frame) * math.cos(a), centre_y + (half_length - frame) * math.sin(a))
+             for a in angles]
+    points = outer + inner + [(-handle_width / 2, 0.0), (handle_width / 2, 0.0)]
+    n = segments
+    caps = []
+    for k in range(n):
+        j = (k + 1) % n
+        caps.append((k, j, n + j))
+        caps.append((k, n + j, n + k))
+    # The handle: from its end up to the chord between the last outer point and the first.
+    caps.append((2 * n, 2 * n + 1, 0))
+    caps.append((2 * n, 0, n - 1))
+    return prism(points, caps, thickness)
+
+
+def box(a, b, c):
+    return prism([(-a / 2, -b / 2), (a / 2, -b / 2), (a / 2, b / 2), (-a / 2, b / 2)],
+                 [(0, 1, 2), (0, 2, 3)], c)
+
+
+def pencil(length=1.0, radius=0.045, point=0.12):
+    m = Mesh()
+    end = m.vertex(0.0, -length / 2, 0.0)
+    bottom = m.ring(radius, -length / 2, 6)
+    top = m.ring(radius, length / 2 - point, 6)
+    tip = m.vertex(0.0, length / 2, 0.0)
+    m.fan(end, bottom, (0.0, -1.0, 0.0))
+    m.band(bottom, top, radial)
+    for k in range(6):
+        tri = (tip, top[k], top[(k + 1) % 6])
+        m.triangle(*tri, radial(centroid(m, tri)))
+    return m
+
+
 def check_closed_outward(m, name):
     edges = {}
     for f in m.faces:
@@ -149,6 +238,11 @@ def main():
     meshes = [
         (arrow(), "arrow.obj3", "Arrow from the origin along +Y, length 1"),
         (cylinder(), "cylinder.obj", "Closed cylinder, radius 0.35, axis Y from -0.5 to 0.5"),
+        (t_handle(), "t_handle.obj", "T-handle of square bars 0.16 thick: bar 1.0 along X, 0.6 high along Y"),
+        (racket(), "racket.obj", "Tennis racket: elliptic frame 0.38 x 0.48, handle along -Y, 1.0 long"),
+        (box(0.7, 1.0, 0.2), "book.obj", "Book: box 0.7 x 1.0 x 0.2"),
+        (cylinder(64, 0.5, 0.04), "coin.obj", "Coin: radius 0.5, 0.08 thick, axis Y"),
+        (pencil(), "pencil.obj", "Hexagonal pencil, 1.0 long along Y, sharpened at +Y"),
     ]
     for m, name, description in meshes:
         check_closed_outward(m, name)

@@ -2,6 +2,49 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>BodyShape</name>
+    <message>
+        <source>no triangles</source>
+        <translation>нет треугольников</translation>
+    </message>
+    <message>
+        <source>a triangle names vertex %1, which does not exist</source>
+        <translation>треугольник ссылается на несуществующую вершину %1</translation>
+    </message>
+    <message>
+        <source>vertex %1 has a coordinate that is not a finite number</source>
+        <translation>у вершины %1 координата не является конечным числом</translation>
+    </message>
+    <message>
+        <source>a triangle names vertex %1 twice</source>
+        <translation>треугольник дважды ссылается на вершину %1</translation>
+    </message>
+    <message>
+        <source>not closed: edge %1–%2 belongs to 1 triangle</source>
+        <translation>поверхность не замкнута: ребро %1–%2 принадлежит одному треугольнику</translation>
+    </message>
+    <message>
+        <source>edge %1–%2 is shared by %3 triangles</source>
+        <translation>ребро %1–%2 принадлежит нескольким треугольникам (%3)</translation>
+    </message>
+    <message>
+        <source>not consistently wound: edge %1–%2 runs the same way in both its triangles</source>
+        <translation>треугольники обходятся несогласованно: ребро %1–%2 проходится в одну сторону в обоих своих треугольниках</translation>
+    </message>
+    <message>
+        <source>flat: it encloses no volume</source>
+        <translation>плоская: не ограничивает никакого объёма</translation>
+    </message>
+    <message>
+        <source>Volume %1
+Size %2 × %3 × %4
+Principal moments of inertia %5, %6, %7 (density 1)</source>
+        <translation>Объём %1
+Размеры %2 × %3 × %4
+Главные моменты инерции %5, %6, %7 (при плотности 1)</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>Show the version and exit.</source>
@@ -45,6 +88,22 @@
 </context>
 <context>
     <name>MainWindow</name>
+    <message>
+        <source>Moments from the body&apos;s shape</source>
+        <translation>Моменты инерции по форме тела</translation>
+    </message>
+    <message>
+        <source>. Moments not from the shape: %1</source>
+        <translation>. Моменты инерции не по форме: %1</translation>
+    </message>
+    <message>
+        <source>; moments from its shape</source>
+        <translation>; моменты инерции — по его форме</translation>
+    </message>
+    <message>
+        <source>; it was wound inside out and has been turned</source>
+        <translation>; его треугольники были обращены внутрь, он вывернут обратно</translation>
+    </message>
     <message>
         <source>View</source>
         <translation>Вид</translation>
@@ -190,6 +249,14 @@ Do you want to replace it?</source>
         <translation>текстура </translation>
     </message>
     <message>
+        <source>Exact motion: every moment of inertia must be positive; the body holds still.</source>
+        <translation>Точное движение: все моменты инерции должны быть положительными; тело стоит на месте.</translation>
+    </message>
+    <message>
+        <source>Exact motion: the angular velocity is too large; the body holds still.</source>
+        <translation>Точное движение: слишком большая угловая скорость; тело стоит на месте.</translation>
+    </message>
+    <message>
         <source>Replace presets</source>
         <translation>Замена наборов</translation>
     </message>
@@ -236,6 +303,38 @@ Looked for in:
     <message>
         <source>The integration became unstable: lower Speed or raise Iterations/frame</source>
         <translation>Интегрирование стало неустойчивым: уменьшите Скорость или увеличьте Итерации/кадр</translation>
+    </message>
+    <message>
+        <source>Export video</source>
+        <translation>Экспорт видео</translation>
+    </message>
+    <message>
+        <source>MP4 video *.mp4 (*.mp4)</source>
+        <translation>Видео MP4 *.mp4 (*.mp4)</translation>
+    </message>
+    <message>
+        <source>WebM video *.webm (*.webm)</source>
+        <translation>Видео WebM *.webm (*.webm)</translation>
+    </message>
+    <message>
+        <source>Animated GIF *.gif (*.gif)</source>
+        <translation>Анимированный GIF *.gif (*.gif)</translation>
+    </message>
+    <message>
+        <source>Frame %1 of %2</source>
+        <translation>Кадр %1 из %2</translation>
+    </message>
+    <message>
+        <source>Frame %1 of %2, %3 left</source>
+        <translation>Кадр %1 из %2, осталось %3</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Video export cancelled</source>
+        <translation>Экспорт видео отменён</translation>
     </message>
 </context>
 <context>
@@ -332,6 +431,30 @@ Looked for in:
         <source>&amp;Info</source>
         <translation>&amp;Инфо</translation>
     </message>
+    <message>
+        <source>Simulation</source>
+        <translation>Моделирование</translation>
+    </message>
+    <message>
+        <source>Classic (explicit Euler)</source>
+        <translation>Классическое (явный метод Эйлера)</translation>
+    </message>
+    <message>
+        <source>Exact</source>
+        <translation>Точное</translation>
+    </message>
+    <message>
+        <source>Show the exact motion as a ghost</source>
+        <translation>Показывать точное движение призраком</translation>
+    </message>
+    <message>
+        <source>Explicit Euler sub-steps per frame. In Exact mode they change nothing of the motion.</source>
+        <translation>Подшаги явного метода Эйлера на кадр. В точном режиме они ничего не меняют в движении.</translation>
+    </message>
+    <message>
+        <source>Export video…</source>
+        <translation>Экспорт видео…</translation>
+    </message>
 </context>
 <context>
     <name>PlotWindow</name>
@@ -364,12 +487,155 @@ Looked for in:
         <translation>Не могу писать в </translation>
     </message>
     <message>
+        <source>off the exact motion, degrees</source>
+        <translation>отклонение от точного, °</translation>
+    </message>
+    <message>
+        <source>off the exact motion</source>
+        <translation>отклонение от точного движения</translation>
+    </message>
+    <message>
         <source>ω as on the panel, rad/s</source>
         <translation>ω как на панели, рад/с</translation>
     </message>
     <message>
         <source>time of the panel&apos;s motion (clock × Speed), s</source>
         <translation>время движения на панели (часы × Скорость), с</translation>
+    </message>
+</context>
+<context>
+    <name>PhasePortrait</name>
+    <message>
+        <source>Phase portrait</source>
+        <translation>Фазовый портрет</translation>
+    </message>
+    <message>
+        <source>Energy levels around the %1 axis</source>
+        <translation>Уровни энергии вокруг оси %1</translation>
+    </message>
+    <message>
+        <source>Separatrix</source>
+        <translation>Сепаратриса</translation>
+    </message>
+    <message>
+        <source>Angular momentum L and its path</source>
+        <translation>Момент импульса L и его путь</translation>
+    </message>
+    <message>
+        <source>|L| = %1</source>
+        <translation>|L| = %1</translation>
+    </message>
+    <message>
+        <source>The moments of inertia must all be positive.</source>
+        <translation>Все моменты инерции должны быть положительными.</translation>
+    </message>
+    <message>
+        <source>Equal moments: every direction of L is steady.</source>
+        <translation>Моменты равны: любое направление L стационарно.</translation>
+    </message>
+    <message>
+        <source>Drag to turn the sphere. Click to set the direction of L; double-click a pole for a spin about that axis.</source>
+        <translation>Перетаскивайте, чтобы повернуть сферу. Щелчок задаёт направление L; двойной щелчок по полюсу — вращение вокруг этой оси.</translation>
+    </message>
+</context>
+<context>
+    <name>PoinsotControls</name>
+    <message>
+        <source>Poinsot construction</source>
+        <translation>Построение Пуансо</translation>
+    </message>
+    <message>
+        <source>Show the body</source>
+        <translation>Показывать тело</translation>
+    </message>
+    <message>
+        <source>Phase portrait</source>
+        <translation>Фазовый портрет</translation>
+    </message>
+</context>
+<context>
+    <name>VideoEncoder</name>
+    <message>
+        <source>Can&apos;t write to %1: %2</source>
+        <translation>Не могу писать в %1: %2</translation>
+    </message>
+    <message>
+        <source>The %1 encoder failed: %2</source>
+        <translation>Ошибка кодировщика %1: %2</translation>
+    </message>
+    <message>
+        <source>No %1 encoder is available on this system</source>
+        <translation>В этой системе нет кодировщика %1</translation>
+    </message>
+    <message>
+        <source>Can&apos;t make a video of %1 × %2 pixels at %3 frames per second</source>
+        <translation>Не могу создать видео %1 × %2 пикселей с частотой %3 кадров в секунду</translation>
+    </message>
+    <message>
+        <source>%1 video needs an even width and height, not %2 × %3</source>
+        <translation>Для видео %1 ширина и высота должны быть чётными, а не %2 × %3</translation>
+    </message>
+    <message>
+        <source>A .%1 file can&apos;t hold %2 video</source>
+        <translation>Файл .%1 не может содержать видео %2</translation>
+    </message>
+    <message>
+        <source>A frame of %1 × %2 pixels does not fit a video of %3 × %4</source>
+        <translation>Кадр %1 × %2 пикселей не подходит к видео %3 × %4</translation>
+    </message>
+</context>
+<context>
+    <name>VideoExportDialog</name>
+    <message>
+        <source>Export video</source>
+        <translation>Экспорт видео</translation>
+    </message>
+    <message>
+        <source>Length in simulated seconds:</source>
+        <translation>Длительность в секундах моделирования:</translation>
+    </message>
+    <message>
+        <source>Frames per second:</source>
+        <translation>Кадров в секунду:</translation>
+    </message>
+    <message>
+        <source>Width and height in pixels:</source>
+        <translation>Ширина и высота в пикселях:</translation>
+    </message>
+    <message>
+        <source>Format:</source>
+        <translation>Формат:</translation>
+    </message>
+    <message>
+        <source>MP4 (H.264)</source>
+        <translation>MP4 (H.264)</translation>
+    </message>
+    <message>
+        <source>WebM (VP9)</source>
+        <translation>WebM (VP9)</translation>
+    </message>
+    <message>
+        <source>Animated GIF</source>
+        <translation>Анимированный GIF</translation>
+    </message>
+    <message>
+        <source>The view pauses while the video is recorded and then goes on from the state the recording reached.</source>
+        <translation>Пока записывается видео, просмотр стоит, а потом продолжается из состояния, которого достигла запись.</translation>
+    </message>
+    <message>
+        <source>A GIF plays at most 50 frames per second</source>
+        <translation>GIF показывает не больше 50 кадров в секунду</translation>
+    </message>
+    <message>
+        <source>Frames: %1</source>
+        <translation>Кадров: %1</translation>
+    </message>
+</context>
+<context>
+    <name>VideoRecorder</name>
+    <message>
+        <source>Can&apos;t render an image of %1 × %1 pixels: not enough memory or beyond the graphics driver&apos;s limits.</source>
+        <translation>Не могу создать картинку %1 × %1 пикселей: не хватает памяти или превышены возможности графического драйвера.</translation>
     </message>
 </context>
 <context>

@@ -9,7 +9,7 @@ namespace kvelta {
 
 QString withExtension(const QString &path, const QString &ext)
 {
-    if (path.right(3).toLower() != ext) return path + QLatin1Char('.') + ext;
+    if (path.right(ext.size()).toLower() != ext) return path + QLatin1Char('.') + ext;
     return path;
 }
 

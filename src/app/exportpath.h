@@ -10,7 +10,7 @@ class QWidget;
 
 namespace kvelta {
 
-// path with "." + ext appended unless its last three characters already are ext, in any case.
+// path with "." + ext appended unless it already ends in ext, in any case.
 QString withExtension(const QString &path, const QString &ext);
 
 // False when path is not the name chosen, a file of that name exists and the user keeps it.

@@ -103,6 +103,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     ui->setupUi(this);
     setupViewMenu();
+    setupBodyActions();
 
     omegaXText = QStringLiteral("<font color=red>&omega;<sub>X</sub>");
     omegaYText = QStringLiteral("<font color=green>&omega;<sub>Y</sub>");
@@ -135,6 +136,10 @@ MainWindow::MainWindow(QWidget *parent)
     statusBar()->addPermanentWidget(omegaYLabel, 1);
     statusBar()->addPermanentWidget(omegaZLabel, 1);
 
+    // Before the first preset: one that names a body loads it as a run would be stopped.
+    statusTimer = new QTimer;
+    connect(statusTimer, &QTimer::timeout, this, &MainWindow::statusbarFPSupdate);
+
     // The drop-down list follows the names in it; the field itself keeps its size.
     QAbstractItemModel *names = ui->Settings->model();
     connect(names, &QAbstractItemModel::rowsInserted, this, &MainWindow::widenPresetList);
@@ -149,9 +154,6 @@ MainWindow::MainWindow(QWidget *parent)
     LoadValues();
 
     applyAppearance();
-
-    statusTimer = new QTimer;
-    connect(statusTimer, &QTimer::timeout, this, &MainWindow::statusbarFPSupdate);
 
     // Line edits claim some control keys for themselves (Ctrl+E moves to the end of the line on
     // Linux); the window's menu shortcuts come first wherever the focus is in the panel.
@@ -232,6 +234,7 @@ void MainWindow::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
         retranslateViewMenu();
+        retranslateBodyActions();
     }
 }
 
@@ -266,6 +269,11 @@ void MainWindow::applyAppearance()
     glWidget->changeBackgroundColor();
     glWidget->lineWidth = lineWidth;
     glWidget->changeLineWidth();
+    // The method of the motion is kept with the appearance; the menu follows the file.
+    glWidget->exactMotion = exactMotion;
+    glWidget->showGhost = ui->actionExactGhost->isChecked();
+    (exactMotion ? ui->actionMotionExact : ui->actionMotionClassic)->setChecked(true);
+    restartExactMotion();
 }
 
 void MainWindow::warn(const QString &text)
@@ -302,6 +310,7 @@ void MainWindow::LoadValues()
     glWidget->iterPerFrame = int(iter);
     attachViewExtras();
     noteMoments();
+    restartExactMotion(); // after the note on the moments: in Exact mode its own word counts more
     glWidget->updateGL();
 }
 
@@ -340,16 +349,19 @@ void MainWindow::on_Iz_valueChanged(double Lz)
 void MainWindow::on_WX_valueChanged(double WX)
 {
     glWidget->omegaX = glWidget->speed * WX;
+    restartExactMotion();
 }
 
 void MainWindow::on_WY_valueChanged(double WY)
 {
     glWidget->omegaY = glWidget->speed * WY;
+    restartExactMotion();
 }
 
 void MainWindow::on_WZ_valueChanged(double WZ)
 {
     glWidget->omegaZ = glWidget->speed * WZ;
+    restartExactMotion();
 }
 
 void MainWindow::on_speed_valueChanged(double speed)
@@ -362,6 +374,7 @@ void MainWindow::on_speed_valueChanged(double speed)
     glWidget->omegaY = w.y;
     glWidget->omegaZ = w.z;
     glWidget->speed = speed;
+    restartExactMotion(); // from where the body is, with the rescaled ω
 }
 
 void MainWindow::on_iterPerFrame_valueChanged(double iterPerFrame)

@@ -13,6 +13,7 @@
 
 class GLWidget;
 class PlotWindow;
+class PoinsotControls;
 class QAction;
 class about;
 class QLabel;
@@ -22,6 +23,7 @@ class Ui_MainWindowClass;
 namespace kvelta {
 struct Preset;
 struct SettingsContent;
+struct VideoRecording;
 class MotionRecord;
 } // namespace kvelta
 
@@ -50,6 +52,7 @@ public:
 
     // The preset table: parallel arrays of kMaxPresets slots, slots 0..lastSetting in use.
     QStringList settingsNames;
+    QStringList settingsBodies; // the mesh file each preset names ("Body="), or empty
     double *settingsWx, *settingsWy, *settingsWz;
     double *settingsIx, *settingsIy, *settingsIz;
     double *settingsSpeed;
@@ -61,6 +64,7 @@ public:
     QString homePath;
     QColor backgroundColor;
     float lineWidth;
+    bool exactMotion = false; // the Simulation menu's method, kept in the settings file
 
     // The View menu (mainwindow_view.cpp): the live plot of the motion and the L and ω arrows.
     QMenu *menuView;
@@ -68,6 +72,11 @@ public:
     QAction *actionVectors;
     kvelta::MotionRecord *motionRecord; // sampled once per tick, shown by the plot window
     PlotWindow *plotWindow;             // made when first opened
+    // Poinsot's construction, showing the body and the phase portrait (poinsotcontrols.cpp).
+    PoinsotControls *poinsotControls = nullptr;
+
+    // File menu (mainwindow_body.cpp): the moments of inertia from the body's shape, on by default.
+    QAction *actionMomentsFromShape = nullptr;
 
     // Dialogs go through these so that tests and scripted runs can answer them.
     // Each returns what the toolkit's static dialog function would.
@@ -82,6 +91,8 @@ public:
         virtual double getDouble(QWidget *parent, const QString &title, const QString &label, double value, double min,
                                  double max, int decimals, bool *ok);
         virtual QColor getColor(const QColor &initial, QWidget *parent);
+        // The video export's options (mainwindow_video.cpp); false when cancelled.
+        virtual bool videoRecording(QWidget *parent, kvelta::VideoRecording *recording);
     };
     // Takes ownership; null restores the toolkit's dialogs.
     void setDialogs(Dialogs *dialogs);
@@ -115,6 +126,7 @@ private slots:
     void on_actionLoad_triangulated_OBJ_triggered();
     void on_iterPerFrame_valueChanged(double iterPerFrame);
     void on_actionExport_as_image_triggered();
+    void on_actionExport_video_triggered();
     void on_actionExport_lines_as_OBJ_triggered();
     void on_actionLine_width_triggered();
     void on_Draw_toggled(bool checked);
@@ -124,6 +136,8 @@ private slots:
     void showVectors(bool on);
     void restartRecord();
     void speedChangedForRecord(double speed);
+    void on_actionMotionExact_toggled(bool on);
+    void on_actionExactGhost_toggled(bool on);
 
 private:
     bool saveSettingsFile();
@@ -147,8 +161,21 @@ private:
     void warn(const QString &text);
     void setupViewMenu();
     void retranslateViewMenu();
+    void setupBodyActions();
+    void retranslateBodyActions();
+    void momentsFromShapeToggled(bool on);
+    // After a mesh body was put into a new view: with the moments from the shape on, the mesh
+    // checked, put on its principal axes and its moments into the panel, and the status says so.
+    void applyBodyShape();
+    // The body a preset names, looked up like the data files; false (and a warning) when missing.
+    bool loadPresetBody(const QString &name);
     void attachViewExtras();
     void releaseViewExtras();
+    // The Simulation menu (mainwindow_motion.cpp): the exact motion starts afresh wherever the
+    // classic one does, and the status bar says when it cannot.
+    void restartExactMotion();
+    void showExactProblem();
+    QString shownExactProblem; // the status text showExactProblem last put up
 
     void reportMissingDataFiles();
     void widenPresetList();

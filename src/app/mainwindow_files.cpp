@@ -68,6 +68,7 @@ void MainWindow::on_actionLoad_triangulated_OBJ_triggered()
     objectFile = file;
     textureFile = QString();
     replaceView(tr("object "), path, "object");
+    applyBodyShape();
 }
 
 void MainWindow::on_actionLoad_texture_triggered()

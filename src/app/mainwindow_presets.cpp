@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QSignalBlocker>
 #include <QTextStream>
 #include <QVariant>
 
@@ -107,6 +108,7 @@ void MainWindow::emptyTable()
             this->*f.intColumn = new (std::nothrow) int[kMaxPresets];
     }
     settingsNames.clear();
+    settingsBodies.clear();
     lastSetting = -1;
 }
 
@@ -118,6 +120,7 @@ bool MainWindow::appendSlot(const kvelta::Preset &preset)
         if (!allocated(*this, f)) return false;
     ++lastSetting;
     settingsNames.append(preset.name);
+    settingsBodies.append(preset.body);
     for (const PresetField &f : kPresetFields) setCell(*this, f, lastSetting, presetValue(preset, f));
     return true;
 }
@@ -133,6 +136,7 @@ kvelta::Preset MainWindow::presetInSlot(int i) const
 {
     kvelta::Preset p;
     p.name = settingsNames.at(i);
+    p.body = settingsBodies.at(i);
     for (const PresetField &f : kPresetFields) setPresetValue(p, f, cell(*this, f, i));
     return p;
 }
@@ -228,6 +232,10 @@ void MainWindow::applySettings(const kvelta::SettingsContent &content)
         if (!appendSlot(p)) break;
     backgroundColor = content.color;
     lineWidth = content.lineWidth;
+    exactMotion = content.exactMotion;
+    // Taken as the file says, without reloading the body shown now.
+    const QSignalBlocker quiet(actionMomentsFromShape);
+    actionMomentsFromShape->setChecked(content.momentsFromShape);
 }
 
 void MainWindow::SaveSettings()
@@ -253,7 +261,8 @@ bool MainWindow::saveSettingsFile()
     const bool readOnly = existing.exists() && (!existing.isWritable() || !(existing.permissions() & anyWrite));
     const bool ok = !readOnly && kvelta::saveAtomically(settingsFile, [&](QIODevice &file) {
         QTextStream out(&file);
-        kvelta::writeSettings(out, glWidget->backgroundColor, lineWidth, presets);
+        kvelta::writeSettings(out, glWidget->backgroundColor, lineWidth, presets, exactMotion,
+                              actionMomentsFromShape->isChecked());
         out.flush();
         return out.status() == QTextStream::Ok;
     });
@@ -272,6 +281,7 @@ void MainWindow::on_Settings_currentIndexChanged(int index)
         loadSlotIntoPanel(index);
         // Remembered so that a refused append can go back to the entry the panel came from.
         ui->Settings->setProperty(kShownPreset, index);
+        if (!settingsBodies.at(index).isEmpty()) loadPresetBody(settingsBodies.at(index));
         return;
     }
     // The selector appended a name typed by the user: it becomes a preset with the panel's values.

@@ -16,6 +16,7 @@
 #include "glwidget.h"
 #include "motionrecord.h"
 #include "plotwindow.h"
+#include "poinsotcontrols.h"
 #include "ui_mainwindow.h"
 
 void MainWindow::setupViewMenu()
@@ -35,6 +36,7 @@ void MainWindow::setupViewMenu()
     menuView->addAction(actionAngular_velocity_plot);
     menuView->addAction(actionVectors);
     ui->menuBar->insertMenu(ui->menuHelp->menuAction(), menuView);
+    poinsotControls = new PoinsotControls(this, menuView);
     retranslateViewMenu();
 
     connect(actionAngular_velocity_plot, &QAction::toggled, this, &MainWindow::showPlot);
@@ -51,6 +53,8 @@ void MainWindow::releaseViewExtras()
 {
     // The view's tick hook points into the record.
     if (glWidget) glWidget->afterTick = nullptr;
+    delete poinsotControls;
+    poinsotControls = nullptr;
     delete plotWindow;
     plotWindow = nullptr;
     delete motionRecord;
@@ -62,6 +66,7 @@ void MainWindow::retranslateViewMenu()
     menuView->setTitle(tr("View"));
     actionAngular_velocity_plot->setText(tr("Angular velocity plot"));
     actionVectors->setText(tr("Angular momentum and velocity vectors"));
+    if (poinsotControls) poinsotControls->retranslate();
 }
 
 // Called by LoadValues: the panel has just been copied into the view (which may be new).
@@ -71,10 +76,11 @@ void MainWindow::attachViewExtras()
     GLWidget *view = glWidget;
     kvelta::MotionRecord *record = motionRecord;
     view->afterTick = [view, record] {
-        record->add(view->timeStep, view->Ix, view->Iy, view->Iz, view->omegaX, view->omegaY, view->omegaZ,
-                    view->speed);
+        record->add(view->timeStep, view->Ix, view->Iy, view->Iz, view->omegaX, view->omegaY, view->omegaZ, view->speed,
+                    view->exactApart);
     };
     view->drawVectors = actionVectors->isChecked();
+    if (poinsotControls) poinsotControls->attach();
     restartRecord();
 }
 
@@ -88,6 +94,7 @@ void MainWindow::restartRecord()
     double wx = v->omegaX, wy = v->omegaY, wz = v->omegaZ;
     kvelta::MotionRecord::panelUnits(wx, wy, wz, v->speed);
     v->omegaAtStart = std::sqrt(wx * wx + wy * wy + wz * wz);
+    if (poinsotControls) poinsotControls->restart();
 }
 
 void MainWindow::speedChangedForRecord(double speed)

@@ -27,6 +27,7 @@ const QColor kAxisColors[3] = {QColor(255, 77, 77), QColor(77, 255, 77), QColor(
 const QColor kDriftColors[2] = {QColor(230, 230, 230), QColor(255, 170, 0)};
 const char *const kOmegaNames[3] = {"\xcf\x89x", "\xcf\x89y", "\xcf\x89z"}; // ωx ωy ωz
 const char *const kDriftNames[2] = {"2E", "|L|\xc2\xb2"};                   // 2E |L|²
+const QColor kApartColor(120, 200, 255);
 
 // Light on the dark background of the 3D view.
 void styleAxisRect(QCPAxisRect *rect)
@@ -117,6 +118,15 @@ PlotWindow::PlotWindow(const kvelta::MotionRecord *samples, QWidget *parent)
         driftGraph[i]->removeFromLegend(plot->legend);
         driftGraph[i]->addToLegend(driftLegend);
     }
+    QCPAxis *apartAxis = driftRect->axis(QCPAxis::atRight);
+    apartAxis->setVisible(true);
+    apartAxis->setTickLabels(true);
+    apartAxis->setLabelColor(kApartColor);
+    apartAxis->setTickLabelColor(kApartColor);
+    apartGraph = plot->addGraph(driftRect->axis(QCPAxis::atBottom), apartAxis);
+    apartGraph->setPen(QPen(kApartColor, 1));
+    apartGraph->removeFromLegend(plot->legend);
+    apartGraph->addToLegend(driftLegend);
     // The entries at the left of their row rather than spread over it.
     for (QCPLegend *legend : {plot->legend, driftLegend}) {
         QList<double> stretch;
@@ -155,6 +165,7 @@ void PlotWindow::retranslate()
     plot->axisRect()->axis(QCPAxis::atLeft)->setLabel(tr("\xcf\x89 as on the panel, rad/s"));
     driftRect->axis(QCPAxis::atLeft)->setLabel(tr("drift since start, ppm"));
     driftRect->axis(QCPAxis::atBottom)->setLabel(tr("time of the panel's motion (clock \xc3\x97 Speed), s"));
+    driftRect->axis(QCPAxis::atRight)->setLabel(tr("off the exact motion, degrees"));
     if (isVisible()) plot->replot();
 }
 
@@ -189,6 +200,7 @@ void PlotWindow::clearGraphs()
 {
     for (QCPGraph *g : omegaGraph) g->data()->clear();
     for (QCPGraph *g : driftGraph) g->data()->clear();
+    apartGraph->data()->clear();
     for (Series &s : series) s = Series();
 }
 
@@ -256,9 +268,10 @@ void PlotWindow::refresh()
         addToSeries(2, s.t, s.wz);
         addToSeries(3, s.t, record->energyDriftPpm(s));
         addToSeries(4, s.t, record->momentumDriftPpm(s));
+        if (std::isfinite(s.apart)) addToSeries(5, s.t, s.apart); // none without an exact motion
     }
     // The open bucket is drawn as far as it goes, up to the latest sample.
-    for (int k = 0; k < 5; ++k) {
+    for (int k = 0; k < kSeries; ++k) {
         if (!series[k].open || series[k].drawn) continue;
         writeBucket(k);
         series[k].drawn = true;
@@ -275,6 +288,7 @@ void PlotWindow::refresh()
     if (n) {
         for (QCPGraph *g : omegaGraph) g->data()->removeBefore(first), g->data()->removeAfter(last);
         for (QCPGraph *g : driftGraph) g->data()->removeBefore(first), g->data()->removeAfter(last);
+        apartGraph->data()->removeBefore(first), apartGraph->data()->removeAfter(last);
     }
     // A minute of the axis, ending at the latest sample (or, running backwards, starting
     // there); the start of the motion stays in sight until its first samples go.
@@ -305,6 +319,8 @@ void PlotWindow::refresh()
     fitValueAxis(plot->axisRect()->axis(QCPAxis::atLeft), lo, hi);
     span(driftGraph, 2, lo, hi);
     fitValueAxis(driftRect->axis(QCPAxis::atLeft), lo, hi);
+    span(&apartGraph, 1, lo, hi);
+    fitValueAxis(driftRect->axis(QCPAxis::atRight), lo, hi);
 
     // The latest drift in the legend, to read without following the curve.
     for (int k = 0; k < 2; ++k) {
@@ -314,6 +330,10 @@ void PlotWindow::refresh()
         driftGraph[k]->setName(QString::fromUtf8(kDriftNames[k]) + QStringLiteral("  ") + QString::number(d, 'g', 3)
                                + QStringLiteral(" ppm"));
     }
+    const double apart = n ? record->at(n - 1).apart : 0.0;
+    apartGraph->setName(
+        tr("off the exact motion") + QStringLiteral("  ")
+        + (std::isfinite(apart) ? QString::number(apart, 'g', 3) + QChar(0x00b0) : QString(QChar(0x2014))));
     plot->replot();
 }
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The live plot of the motion, a window of its own beside the main window: the angular
 // velocity over the last minute of the panel's motion (its time is the clock's times Speed)
-// and, below it, the drift of the two invariants since the motion was last started. It shows a MotionRecord that the
-// main window fills once per tick, and repaints at most about 30 times a second.
+// and, below it, the drift of the two invariants since the motion was last started, with the
+// angle by which the body drawn has parted from the exact motion on the right-hand axis. It
+// shows a MotionRecord that the main window fills once per tick, and repaints at most about 30
+// times a second.
 #pragma once
 
 #include <QRect>
@@ -44,6 +46,7 @@ public:
     QPushButton *exportButton;
     QCPGraph *omegaGraph[3]; // ωx, ωy, ωz
     QCPGraph *driftGraph[2]; // 2E, |L|²
+    QCPGraph *apartGraph;    // degrees between the body and the exact motion, on the drift plot's right axis
     QCPAxisRect *driftRect;
     QCPLegend *driftLegend;
     QTimer *repaintTimer;
@@ -81,8 +84,9 @@ private:
         int drawnCount = 0;
         bool drawn = false; // the open bucket's points are in the graph
     };
-    Series series[5];
-    QCPGraph *seriesGraph(int k) const { return k < 3 ? omegaGraph[k] : driftGraph[k - 3]; }
+    static const int kSeries = 6;
+    Series series[kSeries];
+    QCPGraph *seriesGraph(int k) const { return k < 3 ? omegaGraph[k] : k < 5 ? driftGraph[k - 3] : apartGraph; }
     void addToSeries(int k, double t, double v);
     void writeBucket(int k);
 

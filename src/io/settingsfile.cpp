@@ -68,6 +68,8 @@ SettingsContent readSettings(QTextStream &in)
     SettingsContent c;
     bool colorSeen = false;
     bool lineWidthSeen = false;
+    bool motionSeen = false;
+    bool momentsSeen = false;
     // Once the table is full, further sections are dropped together with their keys.
     bool sectionIgnored = false;
 
@@ -103,12 +105,26 @@ SettingsContent readSettings(QTextStream &in)
             c.lineWidth = valueField(line).toFloat();
             lineWidthSeen = true;
         }
+        // Like the display lines, the first one counts wherever it stands. Readers that predate
+        // it skip it: before the first header as a key without a preset, inside a section as an
+        // unknown key.
+        if (line.section(QLatin1Char('='), 0, 0).trimmed() == QLatin1String("Motion")) {
+            c.recognised = true;
+            if (!motionSeen)
+                c.exactMotion = valueField(line).trimmed().compare(QLatin1String("Exact"), Qt::CaseInsensitive) == 0;
+            motionSeen = true;
+        }
         {
             static const char *const keys[] = {"I1", "I2", "I3", "Ix", "Iy", "Iz",    "wx",
                                                "wy", "wz", "Wx", "Wy", "Wz", "Speed", "iterPerFrame"};
             const QString key = line.left(line.indexOf(QLatin1Char('=')));
             for (const char *k : keys)
                 if (key == QLatin1String(k)) c.recognised = true;
+        }
+
+        if (!momentsSeen && line.startsWith(QLatin1String("MomentsFromShape"))) {
+            c.momentsFromShape = valueField(line).trimmed() != QLatin1String("0");
+            momentsSeen = true;
         }
 
         // Keys before the first header have no preset to go to.
@@ -138,6 +154,9 @@ SettingsContent readSettings(QTextStream &in)
             p.wz = v;
         else if (key == QLatin1String("Speed"))
             p.speed = v;
+        else if (key == QLatin1String("Body"))
+            // The whole rest of the line: a file name may hold "=" as well.
+            p.body = line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
         else if (key == QLatin1String("iterPerFrame")) {
             p.iterPerFrame = truncateToInt(v);
             ++c.iterPerFrameLines;
@@ -161,7 +180,8 @@ SettingsContent readSettingsText(const QString &text)
     return readSettings(in);
 }
 
-QString settingsText(const QColor &color, float lineWidth, const QList<Preset> &presets)
+QString settingsText(const QColor &color, float lineWidth, const QList<Preset> &presets, bool exactMotion,
+                     bool momentsFromShape)
 {
     // An invalid colour has no components; it is stored as black.
     const QString rgb = color.isValid() ? color.name(QColor::HexRgb).mid(1) : QStringLiteral("000000");
@@ -169,11 +189,14 @@ QString settingsText(const QColor &color, float lineWidth, const QList<Preset> &
     QString s;
     s += QLatin1String("Color=") + rgb + QLatin1Char('\n');
     s += QLatin1String("LineWidth=") + formatNumber(double(lineWidth)) + QLatin1Char('\n');
+    if (exactMotion) s += QLatin1String("Motion=Exact\n");
+    if (!momentsFromShape) s += QLatin1String("MomentsFromShape=0\n");
     s += QLatin1Char('\n');
     for (const Preset &p : presets) {
         // An empty name marks a slot that is not kept.
         if (p.name.isEmpty()) continue;
         s += QLatin1Char('[') + p.name + QLatin1String("]\n");
+        if (!p.body.isEmpty()) s += QLatin1String("Body=") + p.body + QLatin1Char('\n');
         s += QLatin1String("Ix=") + formatNumber(p.ix) + QLatin1Char('\n');
         s += QLatin1String("Iy=") + formatNumber(p.iy) + QLatin1Char('\n');
         s += QLatin1String("Iz=") + formatNumber(p.iz) + QLatin1Char('\n');
@@ -187,9 +210,10 @@ QString settingsText(const QColor &color, float lineWidth, const QList<Preset> &
     return s;
 }
 
-void writeSettings(QTextStream &out, const QColor &color, float lineWidth, const QList<Preset> &presets)
+void writeSettings(QTextStream &out, const QColor &color, float lineWidth, const QList<Preset> &presets,
+                   bool exactMotion, bool momentsFromShape)
 {
-    out << settingsText(color, lineWidth, presets);
+    out << settingsText(color, lineWidth, presets, exactMotion, momentsFromShape);
 }
 
 } // namespace kvelta

@@ -19,11 +19,16 @@ struct Preset {
     double wx = 0, wy = 0, wz = 0; // body-frame angular velocity, rad/s
     double speed = 1;
     int iterPerFrame = 1000;
+    // "Body=": the mesh file the preset turns, a name looked up like the data files; empty for a
+    // preset that keeps whatever body is shown.
+    QString body;
 };
 
 struct SettingsContent {
     QColor color = QColor(Qt::black); // black when the file has no colour line; may be invalid
     float lineWidth = 1.0f;           // 1 when the file has no line-width line
+    bool exactMotion = false;         // "Motion=Exact"; any other value, or none, is the classic method
+    bool momentsFromShape = true;     // "MomentsFromShape=0" turns it off; on when the file has no such line
     QList<Preset> presets;            // at most kMaxPresets
     int iterPerFrameLines = 0;        // "iterPerFrame" lines that belong to the kept presets
     // A preset section or a line with a key the reader knows was seen: without either, the
@@ -36,9 +41,13 @@ struct SettingsContent {
 SettingsContent readSettings(QTextStream &in);
 SettingsContent readSettingsText(const QString &text);
 
-// Writes the display lines and every preset with a non-empty name.
-void writeSettings(QTextStream &out, const QColor &color, float lineWidth, const QList<Preset> &presets);
-QString settingsText(const QColor &color, float lineWidth, const QList<Preset> &presets);
+// Writes the display lines and every preset with a non-empty name. "Motion=Exact" is written
+// only for the exact motion, "MomentsFromShape=0" only when it is off and "Body=" only for presets
+// that have a body, so that a file without them reads as before, in this version and older ones.
+void writeSettings(QTextStream &out, const QColor &color, float lineWidth, const QList<Preset> &presets,
+                   bool exactMotion = false, bool momentsFromShape = true);
+QString settingsText(const QColor &color, float lineWidth, const QList<Preset> &presets, bool exactMotion = false,
+                     bool momentsFromShape = true);
 
 // Whether a preset name reads back from the file exactly as written: not empty, no blank at
 // either end (the reader trims lines), no "[", "]", "=" or "#" (the section and key syntax and

@@ -38,7 +38,8 @@ void MotionRecord::restart(double Ix, double Iy, double Iz, double wx, double wy
     ++generation_;
 }
 
-void MotionRecord::add(double dt, double Ix, double Iy, double Iz, double wx, double wy, double wz, double speed)
+void MotionRecord::add(double dt, double Ix, double Iy, double Iz, double wx, double wy, double wz, double speed,
+                       double apart)
 {
     panelUnits(wx, wy, wz, speed);
     // The view runs the panel's motion speed times as fast as the clock (backwards for a
@@ -58,6 +59,7 @@ void MotionRecord::add(double dt, double Ix, double Iy, double Iz, double wx, do
     s.wz = wz;
     s.twoE = twiceKineticEnergy(Ix, Iy, Iz, wx, wy, wz);
     s.L2 = angularMomentumSquared(Ix, Iy, Iz, wx, wy, wz);
+    s.apart = apart;
     ++count_;
     ++added_;
     // Farther than the window from now in the panel's time, which a new tick has just moved on

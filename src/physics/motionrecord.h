@@ -17,6 +17,7 @@ struct MotionSample {
     double wx, wy, wz; // angular velocity in the panel's units (the view's omega / speed)
     double twoE;       // 2E = Σ I ω², from the same ω
     double L2;         // |L|² = Σ (I ω)²
+    double apart;      // degrees between the body drawn and the exact motion from the same start
 };
 
 class MotionRecord
@@ -33,8 +34,11 @@ public:
     // the drift. ω is in the view's units; speed converts it to the panel's (0 counts as rest).
     void restart(double Ix, double Iy, double Iz, double wx, double wy, double wz, double speed);
 
-    // The state at the end of a tick of dt seconds of the clock, at the given speed.
-    void add(double dt, double Ix, double Iy, double Iz, double wx, double wy, double wz, double speed);
+    // The state at the end of a tick of dt seconds of the clock, at the given speed; apart: the
+    // angle in degrees between the body's orientation and the exact motion's (0 when the body
+    // follows it).
+    void add(double dt, double Ix, double Iy, double Iz, double wx, double wy, double wz, double speed,
+             double apart = 0);
 
     std::size_t size() const { return count_; }
     std::size_t capacity() const { return buf_.size(); }

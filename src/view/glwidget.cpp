@@ -121,6 +121,7 @@ GLWidget::GLWidget(const char *bodyFile, QString sphereTexture) : QOpenGLWidget(
     localAxis[0] = localAxis[1] = localAxis[2] = 0;
     loadIdentity(bodyMatrix);
     loadIdentity(viewMatrix);
+    loadIdentity(ghostMatrix);
 
     // The main window sets these before the view is shown; until then the body rests.
     Ix = Iy = Iz = Imin = 1;
@@ -175,7 +176,21 @@ void GLWidget::rotate()
 {
     if (inGLSetup) return; // a warning box is open while the GL state is being built
     makeCurrent();
-    const kvelta::SubStep step = kvelta::subStep(timeStep, iterPerFrame);
+    advanceMotion(timeStep);
+    if (afterTick) afterTick();
+    frameCount++;
+    updateGL();
+}
+
+void GLWidget::advanceMotion(double dt)
+{
+    exactTime += dt;
+    if (exactMotion) {
+        advanceExactMotion();
+        return;
+    }
+    makeCurrent();
+    const kvelta::SubStep step = kvelta::subStep(dt, iterPerFrame);
     const kvelta::EulerCoefficients k{kx, ky, kz};
     kvelta::AngularVelocity w{omegaX, omegaY, omegaZ};
     double turn[3];
@@ -202,14 +217,12 @@ void GLWidget::rotate()
     }
     // Back to a rotation once per tick; a tick that turned nothing leaves the matrix exactly as it was.
     if (!std::equal(before, before + 16, bodyMatrix)) kvelta::orthonormalizeAxes(bodyMatrix);
+    followExactMotion();
     // Nothing sensible follows a blown-up step: the motion stops, and the window says why.
     if (refused) {
         timer->stop();
         emit integrationUnstable();
     }
-    if (afterTick) afterTick();
-    frameCount++;
-    updateGL();
 }
 
 void GLWidget::updateGL()
@@ -361,6 +374,7 @@ void GLWidget::freeMemoryOfDrawLines()
     xLines = allocTrace();
     yLines = allocTrace();
     zLines = allocTrace();
+    herpolhode.clear();
 }
 
 void GLWidget::warn(const QString &text)

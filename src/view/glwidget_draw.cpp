@@ -176,10 +176,12 @@ void GLWidget::paintGL()
         glRotated(localAngle, localAxis[0], localAxis[1], localAxis[2]);
         glMultMatrixd(bodyMatrix);
         glGetDoublev(GL_MODELVIEW_MATRIX, bodyMatrix);
+        restartExactMotion(); // from the orientation the keys gave the body
     }
     if (resetBody == 1) {
         loadIdentity(bodyMatrix);
         resetBody = 0;
+        restartExactMotion();
     }
     if (viewAngleX != 0 || viewAngleY != 0 || viewAngleZ != 0) {
         glLoadIdentity();
@@ -203,12 +205,16 @@ void GLWidget::paintGL()
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     glMultMatrixd(viewMatrix);
     drawTraces();
-    if (drawVectors) drawVectorArrows();
+    if (drawVectors || drawPoinsot) drawVectorArrows();
     glMultMatrixd(bodyMatrix);
-    drawObject(objectList);
+    if (drawBody) drawObject(objectList);
     drawObject(arrowList);
-    if (drawEllipsoid) drawObject0(ellipsoidList);
+    // Before and after the translucent ellipsoid, which veils what lies behind it.
+    if (drawPoinsot) drawPoinsotBehind();
+    if (drawEllipsoid || drawPoinsot) drawObject0(ellipsoidList);
+    if (drawPoinsot) drawPoinsotInFront();
     glPopMatrix();
+    if (showGhost && !exactMotion && exactState().valid()) drawGhost();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
@@ -285,6 +291,15 @@ void GLWidget::refineTraces()
     }
 }
 
+void GLWidget::recordTracePoints()
+{
+    if (!drawLines) return;
+    kvelta::TraceStrip unused[3];
+    if (drawX) recordTrace(xLines, xLinesEnd, 0, unused[0]);
+    if (drawY) recordTrace(yLines, yLinesEnd, 1, unused[1]);
+    if (drawZ) recordTrace(zLines, zLinesEnd, 2, unused[2]);
+}
+
 void GLWidget::recordTrace(double *buffer, int &end, int column, kvelta::TraceStrip &strip, bool record)
 {
     if (!buffer) return; // the buffer could not be allocated: nothing to record or draw
@@ -355,7 +370,13 @@ GLuint GLWidget::makeShape(const char *fileName, const float *color)
     glNewList(list, GL_COMPILE);
     glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
     glColor4fv(color);
+    const bool body = fileName == objectFile.constData();
+    if (body) {
+        glPushMatrix();
+        glMultMatrixd(meshTransform);
+    }
     emitTriangles(mesh);
+    if (body) glPopMatrix();
     // Only the view's own arrow path gets the triad; a body file of the same name is drawn once.
     if (fileName == arrowFile.constData()) {
         glColor4fv(kAxisColours[0]);
@@ -440,10 +461,13 @@ void GLWidget::drawVectorArrows()
     if (wLen > 0) wLongest *= kvelta::largestAngularSpeed(Ix, Iy, Iz, omegaX, omegaY, omegaZ) / wLen;
     const double scale = reach / std::max(1.0, std::isfinite(wLongest) ? wLongest : 1.0);
     // L a little thicker than ω, so that the two stay apart where they point alike.
-    glColor4f(1.0f, 0.9f, 0.1f, 1.0f);
-    drawArrowAlong(vectorList, lLab, scale, 1.3);
+    if (drawVectors) {
+        glColor4f(1.0f, 0.9f, 0.1f, 1.0f);
+        drawArrowAlong(vectorList, lLab, scale, 1.3);
+    }
+    // In Poinsot's construction ω ends at the point of contact.
     glColor4f(1.0f, 0.2f, 1.0f, 1.0f);
-    drawArrowAlong(vectorList, wLab, wScale * scale, 1.0);
+    drawArrowAlong(vectorList, wLab, drawPoinsot ? poinsotOmegaLength() : wScale * scale, 1.0);
 }
 
 double GLWidget::vectorReach(int width, int height)
@@ -452,6 +476,34 @@ double GLWidget::vectorReach(int width, int height)
     // twentieth stays free for the arrow's head.
     if (width <= 0 || height <= 0) return 0.95;
     return 0.95 * double(std::min(width, height)) / double(std::max(width, height));
+}
+
+// The exact motion's triad as thin translucent lines over the scene, in the triad's colours: where
+// the body would be, drawn whatever hides it.
+void GLWidget::drawGhost()
+{
+    const GLfloat kGhostAlpha = 0.55f;
+    glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glLineWidth(2.0f);
+    glPushMatrix();
+    glLoadIdentity();
+    glMultMatrixd(viewMatrix);
+    glMultMatrixd(ghostMatrix);
+    glScalef(zoom, zoom, zoom); // as long as the triad's arrows
+    glBegin(GL_LINES);
+    for (int axis = 0; axis < 3; ++axis) {
+        glColor4f(kAxisColours[axis][0], kAxisColours[axis][1], kAxisColours[axis][2], kGhostAlpha);
+        glVertex3f(0.0f, 0.0f, 0.0f);
+        glVertex3f(axis == 0 ? 1.0f : 0.0f, axis == 1 ? 1.0f : 0.0f, axis == 2 ? 1.0f : 0.0f);
+    }
+    glEnd();
+    glPopMatrix();
+    glPopAttrib();
 }
 
 GLuint GLWidget::makeSphere(float radius, QString imageFile, int slices, int stacks)

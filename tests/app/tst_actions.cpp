@@ -80,7 +80,9 @@ private slots:
         QCOMPARE(dialogs->lastDir, QDir::currentPath());
         QCOMPARE(w->objectFile, dialogs->openAnswer.toUtf8());
         QVERIFY(w->textureFile.isEmpty());
-        QCOMPARE(w->messageLabel->text(), "<small>object " + dialogs->openAnswer + " loaded</small>");
+        // The cube is closed: its moments (all equal) replace the typed ones in the panel.
+        QCOMPARE(w->messageLabel->text(),
+                 "<small>object " + dialogs->openAnswer + " loaded; moments from its shape</small>");
         // A fresh, stopped view with the panel's values and the window's appearance.
         GLWidget *v = w->glWidget;
         QCOMPARE(w->ui->verticalLayout_2->indexOf(v), 1);
@@ -88,7 +90,7 @@ private slots:
         QVERIFY(!w->statusTimer->isActive());
         QCOMPARE(w->ui->pushButton->text(), QStringLiteral("Start"));
         QCOMPARE(v->zoom, 0.7f);
-        QCOMPARE(v->Iz, 3.0);
+        QCOMPARE(v->Iz, 1.0);
         QCOMPARE(v->omegaY, 2.0);
         QCOMPARE(v->iterPerFrame, 100);
         QVERIFY(v->drawLines);

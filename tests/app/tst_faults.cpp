@@ -390,7 +390,8 @@ private slots:
         testutil::ModalCatcher catcher;
         dialogs->openAnswer = bad;
         w->ui->actionLoad_triangulated_OBJ->trigger();
-        QCOMPARE(w->messageLabel->text(), "<small>object " + bad + " loaded</small>");
+        // What is left is the closed cube, whose moments come from its shape.
+        QCOMPARE(w->messageLabel->text(), "<small>object " + bad + " loaded; moments from its shape</small>");
         QImage withBadFaces;
         QVERIFY(frame(withBadFaces));
         QVERIFY(!isBackground(withBadFaces.pixelColor(withBadFaces.width() / 2, withBadFaces.height() / 2),

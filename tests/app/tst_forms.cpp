@@ -9,6 +9,7 @@
 #define KVELTA_FORM_HEADER(name) <name>
 #include KVELTA_FORM_HEADER(ui_mainwindow.h)
 
+#include <QActionGroup>
 #include <QMetaEnum>
 #include <QRegularExpression>
 #include <QSpacerItem>
@@ -178,6 +179,7 @@ private slots:
     void on_actionLoad_triangulated_OBJ_triggered() { calls << "on_actionLoad_triangulated_OBJ_triggered"; }
     void on_actionLoad_texture_triggered() { calls << "on_actionLoad_texture_triggered"; }
     void on_actionExport_as_image_triggered() { calls << "on_actionExport_as_image_triggered"; }
+    void on_actionExport_video_triggered() { calls << "on_actionExport_video_triggered"; }
     void on_actionExport_lines_as_OBJ_triggered() { calls << "on_actionExport_lines_as_OBJ_triggered"; }
     void on_actionBackground_color_triggered() { calls << "on_actionBackground_color_triggered"; }
     void on_actionLine_width_triggered() { calls << "on_actionLine_width_triggered"; }
@@ -233,6 +235,7 @@ void TstForms::mainForm_data()
         {"actionLoad_triangulated_OBJ", "Load triangulated OBJ...", "Ctrl+O"},
         {"actionLoad_texture", "Load texture... ", "Ctrl+P"},
         {"actionExport_as_image", "Export as image...", "Ctrl+E"},
+        {"actionExport_video", "Export video…", "Ctrl+Shift+E"},
         {"actionExport_lines_as_OBJ", "Export lines as OBJ...", ""},
         {"actionE_xit", "E&xit", "Ctrl+Q"},
         {"actionBackground_color", "Background color...", ""},
@@ -246,15 +249,33 @@ void TstForms::mainForm_data()
         row(a[0], "@shortcut", QString(a[2]));
         row(a[0], "@hasIcon", false);
     }
-    row("menuBar", "@menu", "menu_File,menuSettings,menuHelp");
+    row("menuBar", "@menu", "menu_File,menuSettings,menuSimulation,menuHelp");
     row("menu_File", "@class", "QMenu");
     row("menu_File", "title", "&File");
     row("menu_File", "@menu",
         "actionLoad_triangulated_OBJ,actionLoad_texture,-,"
-        "actionExport_as_image,actionExport_lines_as_OBJ,-,actionE_xit");
+        "actionExport_as_image,actionExport_video,actionExport_lines_as_OBJ,-,actionE_xit");
     row("menuSettings", "@class", "QMenu");
     row("menuSettings", "title", "Settings");
     row("menuSettings", "@menu", "actionBackground_color,actionLine_width,actionLoad_settings_file");
+    row("menuSimulation", "@class", "QMenu");
+    row("menuSimulation", "title", "Simulation");
+    row("menuSimulation", "@menu", "actionMotionClassic,actionMotionExact,-,actionExactGhost");
+    // The method of the motion: two radio actions, classic at first; the ghost, off.
+    const char *checkable[][3] = {
+        {"actionMotionClassic", "Classic (explicit Euler)", "true"},
+        {"actionMotionExact", "Exact", "false"},
+        {"actionExactGhost", "Show the exact motion as a ghost", "false"},
+    };
+    for (auto &a : checkable) {
+        row(a[0], "@class", "QAction");
+        row(a[0], "text", QString::fromUtf8(a[1]));
+        row(a[0], "checkable", true);
+        row(a[0], "checked", QByteArray(a[2]) == "true");
+        row(a[0], "@shortcut", QString());
+    }
+    row("motionGroup", "@class", "QActionGroup");
+    row("motionGroup", "exclusionPolicy", int(QActionGroup::ExclusionPolicy::Exclusive));
     row("menuHelp", "@class", "QMenu");
     row("menuHelp", "title", "Help");
     row("menuHelp", "@menu", "action_Info");
@@ -356,6 +377,8 @@ void TstForms::mainForm_data()
     row("save", "toolTip", "save settings");
     row("delete_2", "text", QString(QChar(0x2013)));
     row("delete_2", "toolTip", "delete settings");
+    row("iterPerFrame", "toolTip",
+        "Explicit Euler sub-steps per frame. In Exact mode they change nothing of the motion.");
     for (const char *b : {"save", "delete_2"}) {
         row(b, "@class", "QPushButton");
         row(b, "@bold", "bold");
@@ -464,6 +487,7 @@ void TstForms::connectByName_data()
         {"actionLoad_triangulated_OBJ", "on_actionLoad_triangulated_OBJ_triggered"},
         {"actionLoad_texture", "on_actionLoad_texture_triggered"},
         {"actionExport_as_image", "on_actionExport_as_image_triggered"},
+        {"actionExport_video", "on_actionExport_video_triggered"},
         {"actionExport_lines_as_OBJ", "on_actionExport_lines_as_OBJ_triggered"},
         {"actionBackground_color", "on_actionBackground_color_triggered"},
         {"actionLine_width", "on_actionLine_width_triggered"},

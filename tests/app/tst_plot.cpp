@@ -488,7 +488,8 @@ private slots:
         QCOMPARE(plot->plot->axisRect()->axis(QCPAxis::atLeft)->label(), QStringLiteral("ω как на панели, рад/с"));
         QCoreApplication::removeTranslator(&ru);
         QTRY_COMPARE(w->menuView->title(), QStringLiteral("View"));
-        QCOMPARE(w->menuBar()->actions().indexOf(w->menuView->menuAction()), 2); // before Help
+        QCOMPARE(w->menuBar()->actions().indexOf(w->menuView->menuAction()),
+                 w->menuBar()->actions().indexOf(w->ui->menuHelp->menuAction()) - 1); // before Help
     }
 
     // Where the plot window goes, as a function of the screen's free area and the main window:

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QStyle>
 
+#include <algorithm>
 #include <memory>
 
 #include "datafiles.h"
@@ -513,6 +514,9 @@ private slots:
     void listShowsWholeNames()
     {
         QVERIFY(prepare(true, testutil::readAll(KVELTA_DATA_DIR "/default.ini"), false, QByteArray()));
+        // The bodies that the file's presets name, which lie beside it where it is installed.
+        for (const QString &body : QDir(KVELTA_DATA_DIR).entryList({"*.obj"}, QDir::Files))
+            QVERIFY(testutil::copyFile(KVELTA_DATA_DIR "/" + body, work->filePath(body)));
         QVERIFY(start());
         QComboBox *box = w->ui->Settings;
         const int fieldWidth = box->width();
@@ -522,8 +526,11 @@ private slots:
             QTRY_VERIFY(list->isVisible());
             const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
             for (int i = 0; i < box->count(); ++i) {
-                // The part of the item the list shows (Qt 5 makes it a pixel wider than the list).
-                const QRect item = list->visualRect(list->model()->index(i, 0)) & list->viewport()->rect();
+                // The part of the item's width the list shows (Qt 5 makes it a pixel wider than the
+                // list); a list of more names than it shows at once scrolls, so only the width counts.
+                QRect item = list->visualRect(list->model()->index(i, 0));
+                item.setLeft(std::max(item.left(), 0));
+                item.setRight(std::min(item.right(), list->viewport()->width() - 1));
                 const int text = list->fontMetrics().horizontalAdvance(box->itemText(i));
                 QVERIFY2(item.width() >= text + margin,
                          qPrintable(

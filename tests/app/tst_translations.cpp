@@ -54,6 +54,25 @@ const char *const kAboutRu =
 
 // Every message of the program's catalogue.
 const Message kProgram[] = {
+    {"BodyShape", "no triangles", "", "нет треугольников"},
+    {"BodyShape", "a triangle names vertex %1, which does not exist", "",
+     "треугольник ссылается на несуществующую вершину %1"},
+    {"BodyShape", "vertex %1 has a coordinate that is not a finite number", "",
+     "у вершины %1 координата не является конечным числом"},
+    {"BodyShape", "a triangle names vertex %1 twice", "", "треугольник дважды ссылается на вершину %1"},
+    {"BodyShape", "not closed: edge %1–%2 belongs to 1 triangle", "",
+     "поверхность не замкнута: ребро %1–%2 принадлежит одному треугольнику"},
+    {"BodyShape", "edge %1–%2 is shared by %3 triangles", "", "ребро %1–%2 принадлежит нескольким треугольникам (%3)"},
+    {"BodyShape", "not consistently wound: edge %1–%2 runs the same way in both its triangles", "",
+     "треугольники обходятся несогласованно: ребро %1–%2 проходится в одну сторону в обоих своих треугольниках"},
+    {"BodyShape", "flat: it encloses no volume", "", "плоская: не ограничивает никакого объёма"},
+    {"BodyShape", "Volume %1\nSize %2 × %3 × %4\nPrincipal moments of inertia %5, %6, %7 (density 1)", "",
+     "Объём %1\nРазмеры %2 × %3 × %4\nГлавные моменты инерции %5, %6, %7 (при плотности 1)"},
+    {"MainWindow", "Moments from the body's shape", "", "Моменты инерции по форме тела"},
+    {"MainWindow", ". Moments not from the shape: %1", "", ". Моменты инерции не по форме: %1"},
+    {"MainWindow", "; moments from its shape", "", "; моменты инерции — по его форме"},
+    {"MainWindow", "; it was wound inside out and has been turned", "",
+     "; его треугольники были обращены внутрь, он вывернут обратно"},
     {"CommandLine", "Show the version and exit.", "", "Показать версию и выйти."},
     {"CommandLine", "Show this help and exit.", "", "Показать эту справку и выйти."},
     {"CommandLine", "Simulates the torque-free rotation of a rigid body and shows it in 3D.", "",
@@ -104,6 +123,22 @@ const Message kProgram[] = {
     {"PlotWindow", "CSV files *.csv (*.csv);;All files (*.*)", "", "Файлы CSV *.csv (*.csv);;Все файлы (*.*)"},
     {"PlotWindow", "Warning", "", "Внимание"},
     {"PlotWindow", "Can't write to ", "", "Не могу писать в "},
+    {"PhasePortrait", "Phase portrait", "", "Фазовый портрет"},
+    {"PhasePortrait", "Energy levels around the %1 axis", "", "Уровни энергии вокруг оси %1"},
+    {"PhasePortrait", "Separatrix", "", "Сепаратриса"},
+    {"PhasePortrait", "Angular momentum L and its path", "", "Момент импульса L и его путь"},
+    {"PhasePortrait", "|L| = %1", "", "|L| = %1"},
+    {"PhasePortrait", "The moments of inertia must all be positive.", "",
+     "Все моменты инерции должны быть положительными."},
+    {"PhasePortrait", "Equal moments: every direction of L is steady.", "",
+     "Моменты равны: любое направление L стационарно."},
+    {"PhasePortrait",
+     "Drag to turn the sphere. Click to set the direction of L; double-click a pole for a spin about that axis.", "",
+     "Перетаскивайте, чтобы повернуть сферу. Щелчок задаёт направление L; двойной щелчок по полюсу — вращение вокруг "
+     "этой оси."},
+    {"PoinsotControls", "Poinsot construction", "", "Построение Пуансо"},
+    {"PoinsotControls", "Show the body", "", "Показывать тело"},
+    {"PoinsotControls", "Phase portrait", "", "Фазовый портрет"},
     {"MainWindow", "Select image for texture", "", "Выберите картинку для текстуры"},
     {"MainWindow", "Settings *.ini (*.ini);;All files (*.*)", "", "Настройки *.ini (*.ini);;Все файлы (*.*)"},
     {"MainWindow", "Start", "", "Старт"},
@@ -140,6 +175,42 @@ const Message kProgram[] = {
     {"MainWindowClass", "Start", "", "Старт"},
     {"MainWindowClass", "delete settings", "", "удалить настройку"},
     {"MainWindowClass", "save settings", "", "сохранить настройки"},
+    {"MainWindow", "Export video", "", "Экспорт видео"},
+    {"MainWindow", "MP4 video *.mp4 (*.mp4)", "", "Видео MP4 *.mp4 (*.mp4)"},
+    {"MainWindow", "WebM video *.webm (*.webm)", "", "Видео WebM *.webm (*.webm)"},
+    {"MainWindow", "Animated GIF *.gif (*.gif)", "", "Анимированный GIF *.gif (*.gif)"},
+    {"MainWindow", "Frame %1 of %2", "", "Кадр %1 из %2"},
+    {"MainWindow", "Frame %1 of %2, %3 left", "", "Кадр %1 из %2, осталось %3"},
+    {"MainWindow", "Cancel", "", "Отмена"},
+    {"MainWindow", "Video export cancelled", "", "Экспорт видео отменён"},
+    {"MainWindowClass", "Export video…", "", "Экспорт видео…"},
+    {"VideoEncoder", "Can't write to %1: %2", "", "Не могу писать в %1: %2"},
+    {"VideoEncoder", "The %1 encoder failed: %2", "", "Ошибка кодировщика %1: %2"},
+    {"VideoEncoder", "No %1 encoder is available on this system", "", "В этой системе нет кодировщика %1"},
+    {"VideoEncoder", "Can't make a video of %1 × %2 pixels at %3 frames per second", "",
+     "Не могу создать видео %1 × %2 пикселей с частотой %3 кадров в секунду"},
+    {"VideoEncoder", "%1 video needs an even width and height, not %2 × %3", "",
+     "Для видео %1 ширина и высота должны быть чётными, а не %2 × %3"},
+    {"VideoEncoder", "A .%1 file can't hold %2 video", "", "Файл .%1 не может содержать видео %2"},
+    {"VideoEncoder", "A frame of %1 × %2 pixels does not fit a video of %3 × %4", "",
+     "Кадр %1 × %2 пикселей не подходит к видео %3 × %4"},
+    {"VideoExportDialog", "Export video", "", "Экспорт видео"},
+    {"VideoExportDialog", "Length in simulated seconds:", "", "Длительность в секундах моделирования:"},
+    {"VideoExportDialog", "Frames per second:", "", "Кадров в секунду:"},
+    {"VideoExportDialog", "Width and height in pixels:", "", "Ширина и высота в пикселях:"},
+    {"VideoExportDialog", "Format:", "", "Формат:"},
+    {"VideoExportDialog", "MP4 (H.264)", "", "MP4 (H.264)"},
+    {"VideoExportDialog", "WebM (VP9)", "", "WebM (VP9)"},
+    {"VideoExportDialog", "Animated GIF", "", "Анимированный GIF"},
+    {"VideoExportDialog",
+     "The view pauses while the video is recorded and then goes on from the state the recording reached.", "",
+     "Пока записывается видео, просмотр стоит, а потом продолжается из состояния, которого достигла запись."},
+    {"VideoExportDialog", "A GIF plays at most 50 frames per second", "",
+     "GIF показывает не больше 50 кадров в секунду"},
+    {"VideoExportDialog", "Frames: %1", "", "Кадров: %1"},
+    {"VideoRecorder",
+     "Can't render an image of %1 × %1 pixels: not enough memory or beyond the graphics driver's limits.", "",
+     "Не могу создать картинку %1 × %1 пикселей: не хватает памяти или превышены возможности графического драйвера."},
     {"about", "version: ", "", "версия: "},
     {"MainWindow", "Replace presets", "", "Замена наборов"},
     {"MainWindow", "Replace the %1 presets with the %2 in %3?", "",
@@ -162,6 +233,18 @@ const Message kProgram[] = {
     {"CommandLine", "Unexpected argument '%1'.", "", "Неожиданный аргумент «%1»."},
     {"about", "licence: ", "", "лицензия: "},
     {"about", kAboutEn, "", kAboutRu},
+    {"MainWindow", "Exact motion: every moment of inertia must be positive; the body holds still.", "",
+     "Точное движение: все моменты инерции должны быть положительными; тело стоит на месте."},
+    {"MainWindow", "Exact motion: the angular velocity is too large; the body holds still.", "",
+     "Точное движение: слишком большая угловая скорость; тело стоит на месте."},
+    {"MainWindowClass", "Simulation", "", "Моделирование"},
+    {"MainWindowClass", "Classic (explicit Euler)", "", "Классическое (явный метод Эйлера)"},
+    {"MainWindowClass", "Exact", "", "Точное"},
+    {"MainWindowClass", "Show the exact motion as a ghost", "", "Показывать точное движение призраком"},
+    {"MainWindowClass", "Explicit Euler sub-steps per frame. In Exact mode they change nothing of the motion.", "",
+     "Подшаги явного метода Эйлера на кадр. В точном режиме они ничего не меняют в движении."},
+    {"PlotWindow", "off the exact motion, degrees", "", "отклонение от точного, °"},
+    {"PlotWindow", "off the exact motion", "", "отклонение от точного движения"},
 };
 
 // Standard buttons: the same texts under the class that Qt 5 asks (QPlatformTheme) and the
@@ -448,6 +531,7 @@ void TstTranslations::mainForm_data()
     row("actionLoad_triangulated_OBJ", "text", "Загрузить 3D-объект (триангул.)...");
     row("actionLoad_texture", "text", "Загрузить текстуру...");
     row("actionExport_as_image", "text", "Экспорт картинки...");
+    row("actionExport_video", "text", "Экспорт видео…");
     row("actionExport_lines_as_OBJ", "text", "Экспорт линий в OBJ...");
     row("actionE_xit", "text", "&Выход");
     row("actionBackground_color", "text", "Цвет фона...");
@@ -457,6 +541,12 @@ void TstTranslations::mainForm_data()
     row("menu_File", "title", "&Файл");
     row("menuSettings", "title", "Настройки");
     row("menuHelp", "title", "Справка");
+    row("menuSimulation", "title", "Моделирование");
+    row("actionMotionClassic", "text", "Классическое (явный метод Эйлера)");
+    row("actionMotionExact", "text", "Точное");
+    row("actionExactGhost", "text", "Показывать точное движение призраком");
+    row("iterPerFrame", "toolTip",
+        "Подшаги явного метода Эйлера на кадр. В точном режиме они ничего не меняют в движении.");
     // Fixed texts stay as they are.
     row("label_8", "@visible", "IX");
     row("label_10", "@visible", "IZ");

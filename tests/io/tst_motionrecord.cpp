@@ -118,6 +118,10 @@ private slots:
         const MotionSample &s = r.at(1);
         QVERIFY(qAbs(r.energyDriftPpm(s) - (s.twoE - e0) / e0 * 1e6) < 1e-9);
         QVERIFY(r.energyDriftPpm(s) > 300 && r.energyDriftPpm(s) < 500);
+        // The angle to the exact motion goes along as given; a tick that gives none records 0.
+        r.add(0.01, 1, 2, 3, 0.01, 5, 0.01, 2, 12.5);
+        QCOMPARE(r.at(2).apart, 12.5);
+        QCOMPARE(r.at(1).apart, 0.0);
         // A body at rest has nothing to compare with.
         QCOMPARE(MotionRecord::driftPpm(1.0, 0.0), 0.0);
         QCOMPARE(MotionRecord::driftPpm(1.0, std::nan("")), 0.0);

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The presets file: reading hand-written and written files, writing them back, locales.
+#include "massproperties.h"
+#include "objreader.h"
 #include "settingsfile.h"
 
 #include <QFile>
@@ -9,6 +11,7 @@
 #include <QTextStream>
 #include <QtTest>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -143,6 +146,10 @@ private slots:
     void sectionsBeyondCapacity();
     void fileRoundTrip();
     void defaultIni();
+    void motionKey_data();
+    void motionKey();
+    void bodyAndMomentsFromShape_data();
+    void bodyAndMomentsFromShape();
     void recognised_data();
     void recognised();
 };
@@ -523,13 +530,134 @@ void TestSettingsFile::defaultIni()
         QVERIFY2(p.iterPerFrame >= 1 && p.iterPerFrame <= 1000000, qPrintable(p.name));
     }
 
-    // The flip preset spins about the intermediate axis with a small perturbation.
-    const int flip = seen.indexOf("Intermediate axis flip (Dzhanibekov)");
-    QVERIFY(flip >= 0);
-    const Preset &p = c.presets[flip];
-    QVERIFY(p.ix < p.iy && p.iy < p.iz);
-    QVERIFY(std::abs(p.wy) > 100 * std::abs(p.wx) && std::abs(p.wy) > 100 * std::abs(p.wz));
-    QVERIFY(p.wx != 0 || p.wz != 0);
+    // The flip presets spin about the intermediate axis with a small perturbation. The first,
+    // the one the program starts with, turns the T-handle.
+    QCOMPARE(c.presets.first().name, QStringLiteral("T-handle flip (Dzhanibekov)"));
+    QCOMPARE(c.presets.first().body, QStringLiteral("t_handle.obj"));
+    for (int flip : {0, int(seen.indexOf("Intermediate axis flip (Dzhanibekov)"))}) {
+        QVERIFY(flip >= 0);
+        const Preset &p = c.presets[flip];
+        QVERIFY(p.ix < p.iy && p.iy < p.iz);
+        QVERIFY(std::abs(p.wy) > 100 * std::abs(p.wx) && std::abs(p.wy) > 100 * std::abs(p.wz));
+        QVERIFY(p.wx != 0 || p.wz != 0);
+    }
+
+    // A preset with a body carries the moments the program works out from that body's shape
+    // (over the smallest, to the six digits the file keeps), so that choosing it shows them.
+    int withBody = 0;
+    for (const Preset &p : c.presets) {
+        if (p.body.isEmpty()) continue;
+        ++withBody;
+        ObjMesh mesh;
+        QVERIFY2(readObjFile(QByteArray(KVELTA_DATA_DIR "/" + p.body.toUtf8()).constData(), mesh), qPrintable(p.body));
+        const MassResult r = massProperties(mesh.vertices, mesh.triangles);
+        QVERIFY2(r.ok() && !r.body.turned, qPrintable(p.body));
+        const double smallest = std::min({r.body.moments[0], r.body.moments[1], r.body.moments[2]});
+        QCOMPARE(kvelta::formatNumber(p.ix), kvelta::formatNumber(r.body.moments[0] / smallest));
+        QCOMPARE(kvelta::formatNumber(p.iy), kvelta::formatNumber(r.body.moments[1] / smallest));
+        QCOMPARE(kvelta::formatNumber(p.iz), kvelta::formatNumber(r.body.moments[2] / smallest));
+    }
+    QVERIFY(withBody >= 6);
+}
+
+// "Body=" names a preset's mesh and "MomentsFromShape=0" turns the moments from the body's shape
+// off. Both are written only when they say something, so that a file without them, this
+// version's or an older one's, reads and writes as before.
+void TestSettingsFile::bodyAndMomentsFromShape_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QStringList>("bodies");
+    QTest::addColumn<bool>("fromShape");
+    QTest::addColumn<QString>("written");
+
+    // A written section with its "Body=" line, which comes right after the name.
+    auto withBody = [](const QString &section, const QString &body) {
+        const int eol = section.indexOf('\n') + 1;
+        return section.left(eol) + "Body=" + body + '\n' + section.mid(eol);
+    };
+
+    QTest::newRow("neither key: on, no bodies") << "[a]\nIx=2\n"
+                                                << QStringList{""} << true << kDefaultHead + section("a", {"Ix=2"});
+    QTest::newRow("a body for one preset")
+        << "[a]\nBody=t_handle.obj\nIx=2\n[b]\n"
+        << QStringList{"t_handle.obj", ""} << true
+        << kDefaultHead + withBody(section("a", {"Ix=2"}), "t_handle.obj") + section("b");
+    QTest::newRow("the name: blanks and comment off, = kept")
+        << "[a]\nBody=  my=body 2.obj   # a T\n"
+        << QStringList{"my=body 2.obj"} << true << kDefaultHead + withBody(section("a"), "my=body 2.obj");
+    QTest::newRow("an empty name is no body") << "[a]\nBody=\n"
+                                              << QStringList{""} << true << kDefaultHead + section("a");
+    QTest::newRow("a body before the first header belongs to no preset")
+        << "Body=book.obj\n[a]\n"
+        << QStringList{""} << true << kDefaultHead + section("a");
+    QTest::newRow("the last body line of a preset counts")
+        << "[a]\nBody=coin.obj\nBody=book.obj\n"
+        << QStringList{"book.obj"} << true << kDefaultHead + withBody(section("a"), "book.obj");
+    QTest::newRow("off") << "Color=000000\nMomentsFromShape=0\n[a]\n"
+                         << QStringList{""} << false
+                         << "Color=000000\nLineWidth=1\nMomentsFromShape=0\n\n" + section("a");
+    QTest::newRow("on, said") << "MomentsFromShape=1\n[a]\n" << QStringList{""} << true << kDefaultHead + section("a");
+    QTest::newRow("the first line counts, wherever it is")
+        << "[a]\nMomentsFromShape=0   # typed\nMomentsFromShape=1\n"
+        << QStringList{""} << false << "Color=000000\nLineWidth=1\nMomentsFromShape=0\n\n" + section("a");
+}
+
+void TestSettingsFile::bodyAndMomentsFromShape()
+{
+    QFETCH(QString, input);
+    QFETCH(QStringList, bodies);
+    QFETCH(bool, fromShape);
+    QFETCH(QString, written);
+
+    const SettingsContent c = readSettingsText(input);
+    QStringList read;
+    for (const Preset &p : c.presets) read << p.body;
+    QCOMPARE(read, bodies);
+    QCOMPARE(c.momentsFromShape, fromShape);
+    const QString text = settingsText(c.color, c.lineWidth, c.presets, c.exactMotion, c.momentsFromShape);
+    QCOMPARE(text, written);
+    // Written and read again, nothing changes.
+    const SettingsContent again = readSettingsText(text);
+    QCOMPARE(settingsText(again.color, again.lineWidth, again.presets, again.exactMotion, again.momentsFromShape),
+             written);
+}
+
+// The method of the motion: written only for the exact one, so that a classic file is byte for
+// byte what it always was; read wherever it stands, the first line counting; and a reader that
+// predates it (the presets part of this reader, which knows no such key) loses nothing else.
+void TestSettingsFile::motionKey_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("exact");
+    QTest::addColumn<QString>("written");
+    const QString exactHead = QStringLiteral("Color=000000\nLineWidth=1\nMotion=Exact\n\n");
+    QTest::newRow("none: classic") << "Color=000000\nLineWidth=1\n[a]\nIx=2\n"
+                                   << false << kDefaultHead + section("a", {"Ix=2"});
+    QTest::newRow("exact") << "Color=000000\nLineWidth=1\nMotion=Exact\n[a]\nIx=2\n"
+                           << true << exactHead + section("a", {"Ix=2"});
+    QTest::newRow("classic written out") << "Motion=Classic\n[a]\n" << false << kDefaultHead + section("a");
+    QTest::newRow("spaces and case") << "Motion = exact \n[a]\n" << true << exactHead + section("a");
+    QTest::newRow("inside a section, between its keys") << "[a]\nIx=2\nMotion=Exact\nIy=3\n"
+                                                        << true << exactHead + section("a", {"Ix=2", "Iy=3"});
+    QTest::newRow("the first line counts") << "Motion=Classic\nMotion=Exact\n[a]\n"
+                                           << false << kDefaultHead + section("a");
+    QTest::newRow("an unknown value is classic") << "Motion=Poinsot\n[a]\n" << false << kDefaultHead + section("a");
+    QTest::newRow("a key that only begins alike") << "MotionBlur=Exact\n[a]\n" << false << kDefaultHead + section("a");
+}
+
+void TestSettingsFile::motionKey()
+{
+    QFETCH(QString, input);
+    QFETCH(bool, exact);
+    QFETCH(QString, written);
+    const SettingsContent c = readSettingsText(input);
+    QCOMPARE(c.exactMotion, exact);
+    QCOMPARE(settingsText(c.color, c.lineWidth, c.presets, c.exactMotion, c.momentsFromShape), written);
+    // Without the key the text is the one every reader knows; with it, the same reader takes the
+    // presets and display lines exactly as from the text without it.
+    const SettingsContent again = readSettingsText(written);
+    QCOMPARE(again.exactMotion, exact);
+    QCOMPARE(rewrite(again), rewrite(c));
 }
 
 // Whether the text is a settings file at all: a preset section, or a line with a key of the
@@ -547,6 +675,7 @@ void TestSettingsFile::recognised_data()
     QTest::newRow("comments only") << "# [Spin]\n# Ix=2\n" << false;
     QTest::newRow("keys of something else") << "width=3\nname = value\nIxx=1\n" << false;
     QTest::newRow("a key without '='") << "Ix 2\n" << false;
+    QTest::newRow("the motion line alone") << "Motion=Exact\n" << true;
 }
 
 void TestSettingsFile::recognised()

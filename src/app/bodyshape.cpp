@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "bodyshape.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+#include "objreader.h"
+
+namespace kvelta {
+
+const double kBodyFitRadius = std::hypot(0.35, 0.5);
+
+BodyShape bodyShapeFromFile(const QString &path)
+{
+    BodyShape shape;
+    ObjMesh mesh;
+    mesh.withNormals = false;
+    if (!readObjFile(path.toUtf8().constData(), mesh)) return shape;
+    shape.read = true;
+    const MassResult result = massProperties(mesh.vertices, mesh.triangles);
+    shape.fault = result.fault;
+    if (!result.ok()) return shape;
+    shape.body = result.body;
+
+    // The mesh on its principal axes: its extents there and its farthest vertex from the centre.
+    moveToPrincipalFrame(shape.body, mesh.vertices.data(), mesh.vertices.size() / 3);
+    double low[3] = {0, 0, 0}, high[3] = {0, 0, 0}, farthest = 0;
+    for (std::size_t v = 0; v < mesh.vertices.size(); v += 3) {
+        double r2 = 0;
+        for (int k = 0; k < 3; ++k) {
+            const double x = mesh.vertices[v + k];
+            low[k] = std::min(low[k], x);
+            high[k] = std::max(high[k], x);
+            r2 += x * x;
+        }
+        farthest = std::max(farthest, r2);
+    }
+    farthest = std::sqrt(farthest);
+    for (int k = 0; k < 3; ++k) shape.size[k] = high[k] - low[k];
+    shape.scale = farthest > 0 ? kBodyFitRadius / farthest : 1.0;
+
+    // p' = scale · axesᵀ (p − centre): column c of the GL matrix is the image of mesh axis c.
+    const Matrix3 &r = shape.body.axes;
+    for (int row = 0; row < 3; ++row) {
+        double shift = 0;
+        for (int c = 0; c < 3; ++c) {
+            shape.transform[4 * c + row] = shape.scale * r[3 * c + row];
+            shift += r[3 * c + row] * shape.body.centre[c];
+        }
+        shape.transform[12 + row] = -shape.scale * shift;
+    }
+
+    const Vector3 &m = shape.body.moments;
+    const double smallest = std::min({m[0], m[1], m[2]});
+    for (int k = 0; k < 3; ++k) shape.panelMoments[k] = m[k] / smallest;
+    return shape;
+}
+
+QString meshFaultText(const MeshFault &fault)
+{
+    const QString a = QString::number(fault.vertexA), b = QString::number(fault.vertexB);
+    switch (fault.kind) {
+    case MeshFault::None: break;
+    case MeshFault::Empty: return QCoreApplication::translate("BodyShape", "no triangles");
+    case MeshFault::BadIndex:
+        return QCoreApplication::translate("BodyShape", "a triangle names vertex %1, which does not exist").arg(a);
+    case MeshFault::NotFinite:
+        return QCoreApplication::translate("BodyShape", "vertex %1 has a coordinate that is not a finite number")
+            .arg(a);
+    case MeshFault::RepeatedVertex:
+        return QCoreApplication::translate("BodyShape", "a triangle names vertex %1 twice").arg(a);
+    case MeshFault::NotClosed:
+        return QCoreApplication::translate("BodyShape", "not closed: edge %1–%2 belongs to 1 triangle").arg(a, b);
+    case MeshFault::SharedEdge:
+        return QCoreApplication::translate("BodyShape", "edge %1–%2 is shared by %3 triangles")
+            .arg(a, b, QString::number(fault.triangles));
+    case MeshFault::InconsistentWinding:
+        return QCoreApplication::translate("BodyShape",
+                                           "not consistently wound: edge %1–%2 runs the same way in both its triangles")
+            .arg(a, b);
+    case MeshFault::Flat: return QCoreApplication::translate("BodyShape", "flat: it encloses no volume");
+    }
+    return QString();
+}
+
+QString bodyShapeSummary(const BodyShape &shape)
+{
+    const QLocale locale;
+    auto n = [&locale](double v) { return locale.toString(v, 'g', 4); };
+    const Vector3 &s = shape.size, &m = shape.body.moments;
+    return QCoreApplication::translate("BodyShape",
+                                       "Volume %1\nSize %2 × %3 × %4\nPrincipal moments of inertia %5, %6, %7 "
+                                       "(density 1)")
+        .arg(n(shape.body.volume), n(s[0]), n(s[1]), n(s[2]), n(m[0]), n(m[1]), n(m[2]));
+}
+
+} // namespace kvelta

@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "poinsotcontrols.h"
+
+#include <QAction>
+#include <QDoubleSpinBox>
+#include <QMenu>
+#include <QScreen>
+
+#include <cmath>
+
+#include "glwidget.h"
+#include "mainwindow.h"
+#include "phaseportrait.h"
+#include "plotwindow.h"
+#include "ui_mainwindow.h"
+
+PoinsotControls::PoinsotControls(MainWindow *window, QMenu *menu) : QObject(window), w(window)
+{
+    construction = new QAction(this);
+    construction->setObjectName(QStringLiteral("actionPoinsot_construction"));
+    construction->setCheckable(true);
+    showBody = new QAction(this);
+    showBody->setObjectName(QStringLiteral("actionShow_the_body"));
+    showBody->setCheckable(true);
+    showBody->setChecked(true);
+    phasePortrait = new QAction(this);
+    phasePortrait->setObjectName(QStringLiteral("actionPhase_portrait"));
+    phasePortrait->setCheckable(true);
+    menu->addSeparator();
+    menu->addAction(construction);
+    menu->addAction(showBody);
+    menu->addAction(phasePortrait);
+    retranslate();
+    connect(construction, &QAction::toggled, this, &PoinsotControls::showConstruction);
+    connect(showBody, &QAction::toggled, this, &PoinsotControls::showTheBody);
+    connect(phasePortrait, &QAction::toggled, this, &PoinsotControls::showPortrait);
+}
+
+PoinsotControls::~PoinsotControls()
+{
+    delete portrait;
+}
+
+void PoinsotControls::retranslate()
+{
+    construction->setText(tr("Poinsot construction"));
+    showBody->setText(tr("Show the body"));
+    phasePortrait->setText(tr("Phase portrait"));
+}
+
+kvelta::Vector3 PoinsotControls::viewMoments() const
+{
+    const GLWidget *v = w->glWidget;
+    return {v->Ix, v->Iy, v->Iz};
+}
+
+kvelta::Vector3 PoinsotControls::panelOmega() const
+{
+    // The view's ω carries the speed factor; at speed 0 it carries nothing and the panel's ω is
+    // the motion's.
+    const GLWidget *v = w->glWidget;
+    if (v->speed != 0) return {v->omegaX / v->speed, v->omegaY / v->speed, v->omegaZ / v->speed};
+    return {w->ui->WX->value(), w->ui->WY->value(), w->ui->WZ->value()};
+}
+
+void PoinsotControls::attach()
+{
+    GLWidget *v = w->glWidget;
+    if (!v) return;
+    v->drawPoinsot = construction->isChecked();
+    v->drawBody = showBody->isChecked();
+    // After the window's own sample of the tick.
+    const std::function<void()> before = v->afterTick;
+    v->afterTick = [this, before] {
+        if (before) before();
+        if (portrait && portrait->isVisible()) portrait->addSample(panelOmega());
+    };
+}
+
+void PoinsotControls::restart()
+{
+    if (portrait && w->glWidget) portrait->restart(viewMoments(), panelOmega());
+}
+
+void PoinsotControls::pickMomentumDirection(const kvelta::Vector3 &direction)
+{
+    GLWidget *v = w->glWidget;
+    if (!v) return;
+    const kvelta::Vector3 I = viewMoments();
+    const kvelta::Vector3 now = panelOmega();
+    double length = std::sqrt(std::pow(I[0] * now[0], 2) + std::pow(I[1] * now[1], 2) + std::pow(I[2] * now[2], 2));
+    // A body at rest has no |L| to keep: the pick then gets a unit one.
+    if (!(length > 0) || !std::isfinite(length)) length = 1;
+    const kvelta::Vector3 omega = kvelta::omegaForMomentumDirection(I, direction, length);
+    // Into the panel as if typed: each box writes the view's ω and starts a new record.
+    QDoubleSpinBox *boxes[3] = {w->ui->WX, w->ui->WY, w->ui->WZ};
+    bool fits = true;
+    for (int i = 0; i < 3; ++i) {
+        fits = fits && omega[i] >= boxes[i]->minimum() && omega[i] <= boxes[i]->maximum();
+        boxes[i]->setValue(omega[i]);
+    }
+    // The boxes keep six decimals; the view takes ω as computed, so that L points where it was
+    // picked. Beyond the boxes' range the view keeps what they hold, as after typing.
+    if (fits) {
+        v->omegaX = omega[0] * v->speed;
+        v->omegaY = omega[1] * v->speed;
+        v->omegaZ = omega[2] * v->speed;
+    }
+    QMetaObject::invokeMethod(w, "restartRecord");
+    v->updateGL();
+}
+
+void PoinsotControls::showConstruction(bool on)
+{
+    GLWidget *v = w->glWidget;
+    v->drawPoinsot = on;
+    if (on) v->clearHerpolhode(); // not joined to a trail of an earlier time
+    v->updateGL();
+}
+
+void PoinsotControls::showTheBody(bool on)
+{
+    w->glWidget->drawBody = on;
+    w->glWidget->updateGL();
+}
+
+void PoinsotControls::showPortrait(bool on)
+{
+    if (on) {
+        if (!portrait) {
+            portrait = new PhasePortrait(w);
+            portrait->addAction(phasePortrait);
+            connect(portrait, &PhasePortrait::closed, this, [this] { phasePortrait->setChecked(false); });
+            connect(portrait, &PhasePortrait::momentumDirectionPicked, this, &PoinsotControls::pickMomentumDirection);
+            // Beside the plot when that is open, else beside the main window, where the screen has room.
+            const QWidget *left = w;
+            if (w->plotWindow && w->plotWindow->isVisible()) left = w->plotWindow;
+            QPoint at = left->frameGeometry().topRight() + QPoint(8, 0);
+            if (QScreen *screen = w->screen()) {
+                const QRect room = screen->availableGeometry();
+                at.setX(qMax(room.left(), qMin(at.x(), room.right() - portrait->width())));
+                at.setY(qMax(room.top(), qMin(at.y(), room.bottom() - portrait->height())));
+            }
+            portrait->move(at);
+        }
+        restart();
+        portrait->show();
+        portrait->raise();
+    } else if (portrait && portrait->isVisible()) {
+        portrait->hide();
+    }
+    if (phasePortrait->isChecked() != on) phasePortrait->setChecked(on);
+}

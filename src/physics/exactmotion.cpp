@@ -1,0 +1,494 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The closed form of the free rigid body's motion, derived here in the principal frame J1, J2, J3
+// (J2 the middle moment, J3 the axis the polhode circles) so that one set of formulas covers both
+// regimes. With d_i = L² − 2E·J_i and dir = sign(J3 − J2):
+//   λ² = (J3 − J2)·d1 / (J1·J2·J3),   k² = (J2 − J1)·(−d3) / ((J3 − J2)·d1),
+//   k'² = 1 − k² = (J3 − J1)·d2 / ((J3 − J2)·d1),
+//   ω1 = s·A1·cn u,  ω2 = A2·sn u,  ω3 = s·A3·dn u,  u = u₀ + dir·λ·t,
+//   A1² = −d3 / (J1·(J3 − J1)),  A2² = −d3 / (J2·(J3 − J2)),  A3² = d1 / (J3·(J3 − J1)),
+// all ratios positive on either side. Putting these into J·dω/dt = (J·ω) × ω term by term fixes
+// the signs: s is the sign of ω3, and u runs backwards when J3 is the smallest moment. On the
+// separatrix (d2 = 0, k = 1, J3 taken as the largest) each of the four branches needs its own
+// signs: ω1 = s1·A1·sech u, ω2 = s2·A2·tanh u, ω3 = s3·A3·sech u with s2 = s1·s3.
+//
+// The orientation. With Q = A·R·Pᵀ (J frame to the frame where L lies along z), Q·m = |L|·e_z,
+// so Q = Rz(ψ)·B with B a rotation built from n = m/|m| alone:
+//   B = [[c, −s, 0], [n3·s, n3·c, −ρ], [n1, n2, n3]],  ρ = √(n1² + n2²), c = n2/ρ, s = n1/ρ,
+// defined wherever m is off the J3 axis, which the motion never reaches unless it is steady.
+// Q' = Q·[ω]× gives ω = ψ'·n + β with [β]× = Bᵀ·B', and the components along J1, J2 of β's part
+// drop out of ω1·n1 + ω2·n2, leaving
+//   ψ' = |L|·(J1·ω1² + J2·ω2²) / (J1²·ω1² + J2²·ω2²) = |L|/J3 + |L|·(J3 − J1)/(J1·J3) / (1 − n·sn²u),
+//   n = −J3·(J2 − J1) / (J1·(J3 − J2)) ≤ 0,
+// whose integral over t is |L|·t/J3 + |L|·|J3 − J1|/(J1·J3·λ)·(Π(n; am u, k) − Π(n; am u₀, k)).
+// On the separatrix the same integral is elementary: with ν = −n,
+//   ∫ du / (1 + ν·tanh²u) = (u + √ν·atan(√ν·tanh u)) / (1 + ν).
+#include "exactmotion.h"
+
+#include <boost/math/special_functions/ellint_rf.hpp>
+#include <boost/math/special_functions/ellint_rj.hpp>
+#include <boost/math/special_functions/jacobi_elliptic.hpp>
+
+#include <cmath>
+#include <limits>
+
+namespace kvelta {
+
+namespace {
+
+// Boost reports a domain error by a NaN here rather than by an exception: the constructor turns
+// any NaN into Problem::NotFinite, and nothing is thrown into the program's event loop.
+using namespace boost::math::policies;
+using NoThrow = policy<domain_error<errno_on_error>, pole_error<errno_on_error>, overflow_error<errno_on_error>,
+                       evaluation_error<errno_on_error>>;
+
+// Below this k'² the Jacobi functions are reached through descending Landen transformations:
+// Boost takes the modulus k itself, and 1 − k² near 1 has lost the digits k'² needs (the
+// period and the minimum of dn depend on it); from k'² computed directly each step is exact.
+constexpr double kLandenBelow = 0.125;
+
+// sn, cn and dn of u for the parameter 1 − kp2. dn comes from cn and sn, not from Boost's
+// quotient of two cosines, which loses all its digits where cn vanishes.
+void jacobiFunctions(double u, double kp2, double &sn, double &cn, double &dn)
+{
+    if (!(kp2 < kLandenBelow)) { // NaN too: it ends here
+        const double k = std::sqrt(1 - kp2);
+        sn = boost::math::jacobi_elliptic(k, u, &cn, static_cast<double *>(nullptr), NoThrow());
+        dn = std::sqrt(cn * cn + kp2 * sn * sn);
+        return;
+    }
+    // Descending Landen: k₁ = (1 − k')/(1 + k'), v = u/(1 + k₁), and with the functions of v for k₁
+    //   sn = (1 + k₁)·sn₁ / (1 + k₁·sn₁²),  cn = cn₁·dn₁ / (1 + k₁·sn₁²),
+    //   dn = (1 − k₁·sn₁²) / (1 + k₁·sn₁²) = ((1 − k₁) + k₁·cn₁²) / (1 + k₁·sn₁²).
+    const double kp = std::sqrt(kp2);
+    const double k1 = (1 - kp) / (1 + kp);
+    const double oneMinusK1 = 2 * kp / (1 + kp);
+    const double kp2Next = 4 * kp / ((1 + kp) * (1 + kp));
+    double s1, c1, d1;
+    jacobiFunctions(u / (1 + k1), kp2Next, s1, c1, d1);
+    const double den = 1 + k1 * s1 * s1;
+    sn = (1 + k1) * s1 / den;
+    cn = c1 * d1 / den;
+    dn = (oneMinusK1 + k1 * c1 * c1) / den;
+}
+
+// F(φ, k) and Π(n; φ, k) at φ = am u, from sin φ = sn, cos φ = cn and √(1 − k²·sin²φ) = dn, by
+// Carlson's forms, which take these arguments directly and stay accurate near k = 1:
+//   F = sn·R_F(cn², dn², 1),  Π = F + (n/3)·sn³·R_J(cn², dn², 1, 1 − n·sn²)   for |φ| ≤ π/2,
+// and beyond that by F(π − φ) = 2K − F(φ), Π(π − φ) = 2Π(n, k) − Π(φ). up: the sign of φ.
+double firstKind(double sn, double cn, double dn, double up, double K)
+{
+    const double f = sn * boost::math::ellint_rf(cn * cn, dn * dn, 1.0, NoThrow());
+    if (cn >= 0) return f;
+    return (up >= 0 ? 2 * K : -2 * K) - f;
+}
+
+double thirdKind(double sn, double cn, double dn, double up, double n, double completePi)
+{
+    double p = sn * boost::math::ellint_rf(cn * cn, dn * dn, 1.0, NoThrow());
+    if (n != 0) p += n / 3 * sn * sn * sn * boost::math::ellint_rj(cn * cn, dn * dn, 1.0, 1 - n * sn * sn, NoThrow());
+    if (cn >= 0) return p;
+    return (up >= 0 ? 2 * completePi : -2 * completePi) - p;
+}
+
+void multiply(const double a[9], const double b[9], double out[9])
+{
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            out[3 * r + c] = a[3 * r] * b[c] + a[3 * r + 1] * b[3 + c] + a[3 * r + 2] * b[6 + c];
+}
+
+void setIdentity(double R[9])
+{
+    for (int i = 0; i < 9; ++i) R[i] = (i % 4 == 0) ? 1.0 : 0.0;
+}
+
+bool allFinite(const double *v, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!std::isfinite(v[i])) return false;
+    return true;
+}
+
+// The rotation B of the J frame that takes n = m/|m| to e_z (see the top of the file).
+void towardsMomentum(const double m[3], double B[9])
+{
+    const double len = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    const double n1 = m[0] / len, n2 = m[1] / len, n3 = m[2] / len;
+    const double rho = std::hypot(n1, n2);
+    const double c = n2 / rho, s = n1 / rho;
+    B[0] = c, B[1] = -s, B[2] = 0;
+    B[3] = n3 * s, B[4] = n3 * c, B[5] = -rho;
+    B[6] = n1, B[7] = n2, B[8] = n3;
+}
+
+} // namespace
+
+ExactMotion::ExactMotion()
+{
+    setIdentity(R0);
+    setIdentity(At);
+    omega[0] = omega[1] = omega[2] = 0;
+}
+
+ExactMotion::ExactMotion(double Ix, double Iy, double Iz, const double w0[3], const double R0in[9]) : ExactMotion()
+{
+    const double I[3] = {Ix, Iy, Iz};
+    if (!allFinite(R0in, 9) || !allFinite(w0, 3)) {
+        why = Problem::NotFinite;
+        if (allFinite(R0in, 9)) {
+            for (int i = 0; i < 9; ++i) R0[i] = R0in[i];
+            orthonormalise(R0);
+        }
+        return;
+    }
+    for (int i = 0; i < 9; ++i) R0[i] = R0in[i];
+    orthonormalise(R0);
+    for (double v : I) {
+        if (!(v > 0) || !std::isfinite(v)) {
+            why = Problem::MomentNotPositive;
+            return;
+        }
+    }
+    // The energy and |L| must be finite for any of the closed forms.
+    double twoE = 0, L2 = 0;
+    for (int i = 0; i < 3; ++i) {
+        twoE += I[i] * w0[i] * w0[i];
+        L2 += I[i] * w0[i] * I[i] * w0[i];
+    }
+    if (!std::isfinite(twoE) || !std::isfinite(L2)) {
+        why = Problem::NotFinite;
+        return;
+    }
+
+    // Steady when ω lies in one eigenspace of the inertia tensor: every axis it has a component
+    // along has the same moment. Decided on the components as given, free of rounding.
+    double common = 0;
+    bool steady = true;
+    for (int i = 0; i < 3; ++i) {
+        if (w0[i] == 0) continue;
+        if (common == 0)
+            common = I[i];
+        else if (I[i] != common)
+            steady = false;
+    }
+    if (steady) {
+        startSteady(w0);
+        return;
+    }
+
+    // The moments in order; J3 the axis the polhode circles: the largest when L²/2E lies at or
+    // above the middle moment (d2 ≥ 0), the smallest below it.
+    int lo = 0, mid = 1, hi = 2;
+    auto order = [&](int &a, int &b) {
+        if (I[b] < I[a]) std::swap(a, b);
+    };
+    order(lo, mid), order(mid, hi), order(lo, mid);
+    long double d2 = 0; // L² − 2E·I_mid, in long double for its sign (see startElliptic)
+    for (int i = 0; i < 3; ++i) d2 += (long double)(I[i]) * w0[i] * w0[i] * ((long double)(I[i]) - I[mid]);
+    if (d2 >= 0) {
+        axis[0] = lo, axis[1] = mid, axis[2] = hi, dir = 1;
+    } else {
+        axis[0] = hi, axis[1] = mid, axis[2] = lo, dir = -1;
+    }
+    // An odd permutation would mirror the frame; turning the middle axis round makes it proper.
+    const bool even = (axis[1] - axis[0] + 3) % 3 == 1;
+    sign[1] = even ? 1 : -1;
+    double wj[3];
+    for (int r = 0; r < 3; ++r) {
+        J[r] = I[axis[r]];
+        wj[r] = sign[r] * w0[axis[r]];
+    }
+
+    if (d2 != 0)
+        startElliptic(wj);
+    else
+        startSeparatrix(wj);
+    if (!valid()) {
+        form = Kind::Steady;
+        return;
+    }
+
+    // A: rows a1, a2, a3 with a3 along L in the lab; a1 from the world axis least along L.
+    double m[3] = {Ix * w0[0], Iy * w0[1], Iz * w0[2]};
+    double l[3];
+    for (int r = 0; r < 3; ++r) l[r] = R0[3 * r] * m[0] + R0[3 * r + 1] * m[1] + R0[3 * r + 2] * m[2];
+    const double llen = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
+    for (double &v : l) v /= llen;
+    int least = 0;
+    for (int r = 1; r < 3; ++r)
+        if (std::fabs(l[r]) < std::fabs(l[least])) least = r;
+    double a1[3] = {-l[least] * l[0], -l[least] * l[1], -l[least] * l[2]};
+    a1[least] += 1;
+    const double a1len = std::sqrt(a1[0] * a1[0] + a1[1] * a1[1] + a1[2] * a1[2]);
+    for (double &v : a1) v /= a1len;
+    const double a2[3] = {l[1] * a1[2] - l[2] * a1[1], l[2] * a1[0] - l[0] * a1[2], l[0] * a1[1] - l[1] * a1[0]};
+    for (int r = 0; r < 3; ++r) {
+        At[3 * r] = a1[r];
+        At[3 * r + 1] = a2[r];
+        At[3 * r + 2] = l[r];
+    }
+
+    // ψ₀ from Rz(ψ₀) = A·R₀·Pᵀ·B(0)ᵀ, with B(0) from the closed form's own ω at t = 0.
+    double sn, cn, dn, turn;
+    psi0 = 0;
+    jacobi(0, sn, cn, dn, turn);
+    const double wAt0[3] = {s1 * amp[0] * cn, s2 * amp[1] * sn, s3 * amp[2] * dn};
+    const double mj[3] = {J[0] * wAt0[0], J[1] * wAt0[1], J[2] * wAt0[2]};
+    double B[9];
+    towardsMomentum(mj, B);
+    double RPt[9]; // R₀·Pᵀ: column r is sign[r]·(column axis[r] of R₀)
+    for (int row = 0; row < 3; ++row)
+        for (int r = 0; r < 3; ++r) RPt[3 * row + r] = sign[r] * R0[3 * row + axis[r]];
+    double A[9], ARPt[9];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) A[3 * r + c] = At[3 * c + r];
+    multiply(A, RPt, ARPt);
+    // Rz(ψ₀) = ARPt·Bᵀ; only its upper 2×2 block is needed.
+    double z[4];
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c)
+            z[2 * r + c] = ARPt[3 * r] * B[3 * c] + ARPt[3 * r + 1] * B[3 * c + 1] + ARPt[3 * r + 2] * B[3 * c + 2];
+    psi0 = std::atan2(z[2] - z[1], z[0] + z[3]);
+
+    if (!std::isfinite(psi0) || !std::isfinite(lambda) || !allFinite(amp, 3) || !std::isfinite(turnScale)
+        || !std::isfinite(u0) || !std::isfinite(pi0) || !std::isfinite(quarter3)) {
+        why = Problem::NotFinite;
+        form = Kind::Steady;
+    }
+}
+
+void ExactMotion::startSteady(const double w0[3])
+{
+    form = Kind::Steady;
+    for (int i = 0; i < 3; ++i) omega[i] = w0[i];
+}
+
+void ExactMotion::startElliptic(const double wj[3])
+{
+    form = Kind::Elliptic;
+    // The differences of the moments, oriented so that all are ≥ 0 on either side, and the
+    // invariants' combinations written as sums of terms of one sign: no cancellation but the one
+    // d2 carries by its nature near the separatrix.
+    // Near the separatrix D2 is a small difference of two terms, and k'² (with it the period)
+    // carries its relative error. Formed in long double, with eleven more bits where the platform
+    // has them, it stays exact to double precision much closer to the separatrix.
+    using LD = long double;
+    const LD e21 = dir * (LD(J[1]) - J[0]), e31 = dir * (LD(J[2]) - J[0]), e32 = dir * (LD(J[2]) - J[1]);
+    const LD q1 = LD(J[0]) * wj[0] * wj[0], q2 = LD(J[1]) * wj[1] * wj[1], q3 = LD(J[2]) * wj[2] * wj[2];
+    const LD D1 = q2 * e21 + q3 * e31; // dir·(L² − 2E·J1)
+    const LD D3 = q1 * e31 + q2 * e32; // dir·(2E·J3 − L²)
+    const LD D2 = q3 * e32 - q1 * e21; // dir·(L² − 2E·J2), > 0 here
+    lambda = double(std::sqrt(e32 * D1 / (LD(J[0]) * J[1] * J[2])));
+    kp2 = double(e31 * D2 / (e32 * D1));
+    if (kp2 > 1) kp2 = 1; // rounding only
+    amp[0] = double(std::sqrt(D3 / (J[0] * e31)));
+    amp[1] = double(std::sqrt(D3 / (J[1] * e32)));
+    amp[2] = double(std::sqrt(D1 / (J[2] * e31)));
+    s1 = s3 = (wj[2] > 0) ? 1 : -1;
+    s2 = 1;
+    L = std::sqrt(J[0] * wj[0] * J[0] * wj[0] + J[1] * wj[1] * J[1] * wj[1] + J[2] * wj[2] * J[2] * wj[2]);
+
+    if (!(kp2 > 0 && lambda > 0)) { // cannot be with D1, D2, D3 > 0; kept from any use if it were
+        why = Problem::NotFinite;
+        return;
+    }
+    quarter = boost::math::ellint_rf(0.0, kp2, 1.0, NoThrow());
+    n = double(-J[2] * e21 / (J[0] * e32));
+    quarter3 = quarter;
+    if (n != 0) quarter3 += n / 3 * boost::math::ellint_rj(0.0, kp2, 1.0, 1 - n, NoThrow());
+
+    // The start on the polhode: sn u₀ = ω2/A2, cn u₀ = s·ω1/A1, made a point of the unit circle.
+    const double phi = std::atan2(wj[1] / amp[1], s1 * wj[0] / amp[0]);
+    const double sn = std::sin(phi), cn = std::cos(phi), dn = std::sqrt(cn * cn + kp2 * sn * sn);
+    u0 = firstKind(sn, cn, dn, phi, quarter);
+    pi0 = thirdKind(sn, cn, dn, phi, n, quarter3);
+    turnRate = L / J[2];
+    turnScale = double(L * e31 / (J[0] * J[2] * lambda));
+}
+
+void ExactMotion::startSeparatrix(const double wj[3])
+{
+    form = Kind::Separatrix;
+    // J3 is the largest moment here (dir = 1), and all three moments differ: with two equal the
+    // separatrix is made of steady rotations only.
+    using LD = long double;
+    const LD e21 = LD(J[1]) - J[0], e31 = LD(J[2]) - J[0], e32 = LD(J[2]) - J[1];
+    const LD q1 = LD(J[0]) * wj[0] * wj[0], q2 = LD(J[1]) * wj[1] * wj[1], q3 = LD(J[2]) * wj[2] * wj[2];
+    const LD D1 = q2 * e21 + q3 * e31;
+    const LD D3 = q1 * e31 + q2 * e32;
+    lambda = double(std::sqrt(e32 * D1 / (LD(J[0]) * J[1] * J[2])));
+    kp2 = 0;
+    amp[0] = double(std::sqrt(D3 / (J[0] * e31)));
+    amp[1] = double(std::sqrt(D3 / (J[1] * e32)));
+    amp[2] = double(std::sqrt(D1 / (J[2] * e31)));
+    s1 = (wj[0] > 0) ? 1 : -1;
+    s3 = (wj[2] > 0) ? 1 : -1;
+    s2 = s1 * s3;
+    L = std::sqrt(J[0] * wj[0] * J[0] * wj[0] + J[1] * wj[1] * J[1] * wj[1] + J[2] * wj[2] * J[2] * wj[2]);
+    // tanh u₀ = s2·ω2/A2 and sech u₀ = |ω3|/A3, so sinh u₀ is their quotient.
+    u0 = std::asinh((s2 * wj[1] / amp[1]) / (std::fabs(wj[2]) / amp[2]));
+    n = double(-J[2] * e21 / (J[0] * e32));
+    const double root = std::sqrt(-n);
+    // ψ = ψ₀ + |L|·t/J2 + |L|·(J3 − J2)/(J2·J3·λ)·√ν·(atan(√ν·tanh u) − atan(√ν·tanh u₀)).
+    turnRate = L / J[1];
+    turnScale = double(L * e32 / (J[1] * J[2] * lambda)) * root;
+    pi0 = std::atan(root * std::tanh(u0));
+}
+
+void ExactMotion::jacobi(double t, double &sn, double &cn, double &dn, double &turn) const
+{
+    if (form == Kind::Separatrix) {
+        const double u = u0 + lambda * t;
+        sn = std::tanh(u);
+        cn = dn = 1 / std::cosh(u);
+        turn = psi0 + turnRate * t + turnScale * (std::atan(std::sqrt(-n) * sn) - pi0);
+        return;
+    }
+    // The argument reduced by whole periods 4K first, so that a long time keeps every digit.
+    const double u = u0 + dir * lambda * t;
+    const double period = 4 * quarter;
+    const double turns = std::nearbyint(u / period);
+    const double ur = u - turns * period;
+    jacobiFunctions(ur, kp2, sn, cn, dn);
+    const double third = thirdKind(sn, cn, dn, ur, n, quarter3) + 4 * turns * quarter3;
+    turn = psi0 + turnRate * t + turnScale * (third - pi0);
+}
+
+double ExactMotion::halfPeriod() const
+{
+    if (valid() && form == Kind::Elliptic) return 2 * quarter / lambda;
+    return std::numeric_limits<double>::infinity();
+}
+
+void ExactMotion::at(double t, double w[3], double R[9]) const
+{
+    if (!valid()) {
+        w[0] = w[1] = w[2] = 0;
+        for (int i = 0; i < 9; ++i) R[i] = R0[i];
+        return;
+    }
+    if (form == Kind::Steady) {
+        // R(t) = R₀·exp(t·[ω]×): a uniform turn about the body axis along ω (Rodrigues).
+        for (int i = 0; i < 3; ++i) w[i] = omega[i];
+        const double len = std::sqrt(omega[0] * omega[0] + omega[1] * omega[1] + omega[2] * omega[2]);
+        if (len == 0) {
+            for (int i = 0; i < 9; ++i) R[i] = R0[i];
+            return;
+        }
+        const double x = omega[0] / len, y = omega[1] / len, z = omega[2] / len;
+        const double angle = len * t, c = std::cos(angle), s = std::sin(angle), v = 1 - c;
+        const double turn[9] = {c + x * x * v,     x * y * v - z * s, x * z * v + y * s,
+                                y * x * v + z * s, c + y * y * v,     y * z * v - x * s,
+                                z * x * v - y * s, z * y * v + x * s, c + z * z * v};
+        multiply(R0, turn, R);
+        return;
+    }
+
+    double sn, cn, dn, psi;
+    jacobi(t, sn, cn, dn, psi);
+    const double wj[3] = {s1 * amp[0] * cn, s2 * amp[1] * sn, s3 * amp[2] * dn};
+    for (int r = 0; r < 3; ++r) w[axis[r]] = sign[r] * wj[r];
+
+    const double mj[3] = {J[0] * wj[0], J[1] * wj[1], J[2] * wj[2]};
+    double B[9];
+    towardsMomentum(mj, B);
+    // Rz(ψ)·B, then ·P (J coordinates from body ones), then Aᵀ· in front.
+    const double c = std::cos(psi), s = std::sin(psi);
+    double M[9];
+    for (int col = 0; col < 3; ++col) {
+        M[col] = c * B[col] - s * B[3 + col];
+        M[3 + col] = s * B[col] + c * B[3 + col];
+        M[6 + col] = B[6 + col];
+    }
+    double MP[9];
+    for (int row = 0; row < 3; ++row)
+        for (int r = 0; r < 3; ++r) MP[3 * row + axis[r]] = sign[r] * M[3 * row + r];
+    multiply(At, MP, R);
+}
+
+const char *ExactMotion::describe(Problem p)
+{
+    switch (p) {
+    case Problem::None: return "";
+    case Problem::MomentNotPositive: return "The exact motion needs three positive moments of inertia.";
+    case Problem::NotFinite: return "The exact motion needs a finite angular velocity and orientation.";
+    }
+    return "";
+}
+
+void rotationFromBodyMatrix(const double m[16], double R[9])
+{
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) R[3 * r + c] = m[4 * c + r];
+}
+
+void bodyMatrixFromRotation(const double R[9], double m[16])
+{
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) m[4 * c + r] = R[3 * r + c];
+    m[3] = m[7] = m[11] = m[12] = m[13] = m[14] = 0;
+    m[15] = 1;
+}
+
+bool orthonormalise(double R[9])
+{
+    if (!allFinite(R, 9)) {
+        setIdentity(R);
+        return false;
+    }
+    // Newton–Schulz, X ← X·(3 − XᵀX)/2, converges to the nearest rotation (the orthogonal polar
+    // factor) quadratically when X is already close to one.
+    double worst = 1;
+    for (int iteration = 0; iteration < 8; ++iteration) {
+        double XtX[9], Xt[9];
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) Xt[3 * r + c] = R[3 * c + r];
+        multiply(Xt, R, XtX);
+        worst = 0;
+        for (int i = 0; i < 9; ++i) worst = std::fmax(worst, std::fabs(XtX[i] - ((i % 4 == 0) ? 1.0 : 0.0)));
+        if (worst > 0.1 || worst < 1e-15) break; // too far for the iteration, or there
+        double F[9];
+        for (int i = 0; i < 9; ++i) F[i] = ((i % 4 == 0) ? 3.0 : 0.0) - XtX[i];
+        double next[9];
+        multiply(R, F, next);
+        for (int i = 0; i < 9; ++i) R[i] = next[i] / 2;
+    }
+    const double det =
+        R[0] * (R[4] * R[8] - R[5] * R[7]) - R[1] * (R[3] * R[8] - R[5] * R[6]) + R[2] * (R[3] * R[7] - R[4] * R[6]);
+    if (worst < 1e-12 && det > 0) return true;
+    // Columns x, y by Gram–Schmidt; z = x × y keeps the frame right-handed.
+    double x[3] = {R[0], R[3], R[6]}, y[3] = {R[1], R[4], R[7]};
+    const double xl = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+    if (!(xl > 0)) {
+        setIdentity(R);
+        return false;
+    }
+    for (double &v : x) v /= xl;
+    const double d = x[0] * y[0] + x[1] * y[1] + x[2] * y[2];
+    for (int i = 0; i < 3; ++i) y[i] -= d * x[i];
+    const double yl = std::sqrt(y[0] * y[0] + y[1] * y[1] + y[2] * y[2]);
+    if (!(yl > 1e-12 * xl)) {
+        setIdentity(R);
+        return false;
+    }
+    for (double &v : y) v /= yl;
+    const double z[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
+    for (int r = 0; r < 3; ++r) {
+        R[3 * r] = x[r];
+        R[3 * r + 1] = y[r];
+        R[3 * r + 2] = z[r];
+    }
+    return true;
+}
+
+double rotationAngleBetween(const double A[9], const double B[9])
+{
+    // M = Aᵀ·B; its angle from both the trace and the skew part, accurate near 0 and near π.
+    double M[9];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) M[3 * r + c] = A[r] * B[c] + A[3 + r] * B[3 + c] + A[6 + r] * B[6 + c];
+    const double vx = M[7] - M[5], vy = M[2] - M[6], vz = M[3] - M[1];
+    return std::atan2(std::sqrt(vx * vx + vy * vy + vz * vz), M[0] + M[4] + M[8] - 1);
+}
+
+} // namespace kvelta
