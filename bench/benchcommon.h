@@ -61,10 +61,14 @@ void fillTraces(GLWidget *view);
 void setTraceLength(GLWidget *view, int points);
 // The body turned a little further at every call, as between two ticks of a run.
 void turnBody(GLWidget *view);
+// Paints until the trace layer shows the exact traces and their simplified copies hold every
+// point, after a jump in length (the copies made in one go).
+void settleTraces(GLWidget *view);
 
 // ---- the groups
 void benchIntegrator(GLWidget *view);                    // 1
 void benchFrame(GLWidget *view, QOpenGLWidget *minimal); // 2
+void benchTurning(GLWidget *view);                       // 2, long recordings
 void benchMesh(const QString &tmp);                      // 3
 void benchExport(GLWidget *view, const QString &tmp);    // 4
 void benchStartup(const QString &tmp);                   // 5

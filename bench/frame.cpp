@@ -251,7 +251,7 @@ void benchFrame(GLWidget *view, QOpenGLWidget *minimal)
     for (const Case &c : cases) {
         progress("still frame with traces of %d points", c.points);
         setTraceLength(view, c.points);
-        paintNs(view); // the first frame after the jump in length draws the traces in full
+        settleTraces(view); // the frames after the jump in length fill the layer anew
         double tracesNs, refNs;
         pairedFrames(
             view, [view] { turnBody(view); }, empty, emptyStep, c.batches, c.perBatch, tracesNs, refNs);
@@ -261,10 +261,12 @@ void benchFrame(GLWidget *view, QOpenGLWidget *minimal)
                ratioText(tracesNs, refNs), "≤ 1.5×", verdict(tracesNs <= 1.5 * refNs));
     }
 
-    // Turning at full length: every frame redraws the traces in full, into the layer; the
-    // reference is the frame as drawn before the layer existed, straight to the screen.
+    // Turning at full length: every frame draws the traces from their simplified copies (the
+    // long-recordings rows 2t); the reference is the frame as drawn before the layer existed,
+    // every point straight to the screen.
     progress("turning frame with full traces");
     setTraceLength(view, kTraceCapacity - 100);
+    settleTraces(view);
     auto turnView = [view] {
         // What a Y key press does to the view between two frames.
         const double a = 2 * M_PI / 180, c = std::cos(a), s = std::sin(a);
@@ -298,12 +300,15 @@ void benchFrame(GLWidget *view, QOpenGLWidget *minimal)
     // Memory of the layer: one colour and one depth buffer of 4 bytes a pixel each, at most the
     // size of the (square) viewport.
     paintNs(view);
-    const double layerBytes = 8.0 * view->traceLayer().width() * view->traceLayer().height();
+    // With long traces brought to rest, the preview of the simplified copies is a second pair.
+    const double layerBytes =
+        8.0 * view->traceLayer().width() * view->traceLayer().height() * (view->traceLayer().holdsPreview() ? 2 : 1);
     const int side = std::max(view->width(), view->height());
     const double viewportBytes = 8.0 * side * side;
     addRow("2f",
            "trace layer memory (colour + depth, " + QString::number(view->traceLayer().width()) + "×"
-               + QString::number(view->traceLayer().height()) + ")",
+               + QString::number(view->traceLayer().height())
+               + (view->traceLayer().holdsPreview() ? ", with the preview" : "") + ")",
            num(layerBytes / 1e6, 2) + " MB",
            num(viewportBytes / 1e6, 2) + " MB (one viewport-sized colour + depth pair)",
            ratioText(layerBytes, viewportBytes), "≤ 2.0×", verdict(layerBytes <= 2 * viewportBytes));

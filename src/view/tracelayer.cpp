@@ -137,6 +137,27 @@ void TraceLayer::rememberIn(Drawn (&into)[kTraces], const TraceStrip (&strips)[k
     }
 }
 
+bool TraceLayer::makeFramebuffer(int w, int h, GLuint &framebuffer, GLuint &colour, GLuint &depth)
+{
+    QOpenGLExtraFunctions *f = functions();
+    while (glGetError() != GL_NO_ERROR) {}
+    f->glGenRenderbuffers(1, &colour);
+    f->glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    f->glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    f->glGenRenderbuffers(1, &depth);
+    f->glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    f->glRenderbufferStorage(GL_RENDERBUFFER, layerDepthFormat, w, h);
+    f->glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    f->glGenFramebuffers(1, &framebuffer);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    if (hasStencil) f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    const bool complete = f->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    f->glBindFramebuffer(GL_FRAMEBUFFER, lastTarget);
+    return complete && glGetError() == GL_NO_ERROR;
+}
+
 bool TraceLayer::allocate(int w, int h)
 {
     QOpenGLContext *ctx = QOpenGLContext::currentContext();
@@ -167,22 +188,8 @@ bool TraceLayer::allocate(int w, int h)
         return false;
     hasStencil = stencil == 8;
 
-    while (glGetError() != GL_NO_ERROR) {}
-    f->glGenRenderbuffers(1, &colourBuffer);
-    f->glBindRenderbuffer(GL_RENDERBUFFER, colourBuffer);
-    f->glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    f->glGenRenderbuffers(1, &depthBuffer);
-    f->glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
-    f->glRenderbufferStorage(GL_RENDERBUFFER, depthFormat, w, h);
-    f->glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    f->glGenFramebuffers(1, &fbo);
-    f->glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourBuffer);
-    f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
-    if (hasStencil) f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
-    const bool complete = f->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    f->glBindFramebuffer(GL_FRAMEBUFFER, lastTarget);
-    if (!complete || glGetError() != GL_NO_ERROR) {
+    layerDepthFormat = depthFormat;
+    if (!makeFramebuffer(w, h, fbo, colourBuffer, depthBuffer)) {
         release();
         return false;
     }
@@ -198,7 +205,12 @@ void TraceLayer::release()
     if (f && fbo) f->glDeleteFramebuffers(1, &fbo);
     if (f && colourBuffer) f->glDeleteRenderbuffers(1, &colourBuffer);
     if (f && depthBuffer) f->glDeleteRenderbuffers(1, &depthBuffer);
+    if (f && previewFbo) f->glDeleteFramebuffers(1, &previewFbo);
+    if (f && previewColour) f->glDeleteRenderbuffers(1, &previewColour);
+    if (f && previewDepth) f->glDeleteRenderbuffers(1, &previewDepth);
     fbo = colourBuffer = depthBuffer = 0;
+    previewFbo = previewColour = previewDepth = 0;
+    previewValid = false;
     layerWidth = layerHeight = 0;
     hasStencil = false;
     unusable = false;
@@ -215,9 +227,9 @@ bool TraceLayer::sameAsLastPaint(const CallerKey &callerKey, const GLKey &glKey,
            && std::memcmp(&glKey, &lastGLKey, sizeof glKey) == 0;
 }
 
-void TraceLayer::beginLayerDrawing()
+void TraceLayer::beginLayerDrawing(GLuint framebuffer)
 {
-    functions()->glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    functions()->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer ? framebuffer : fbo);
     if (!flipped) return;
     // Upside down, so that each line lands on the rows the window itself would give it.
     glGetIntegerv(GL_VIEWPORT, savedViewport);
@@ -310,14 +322,53 @@ void TraceLayer::paint(const TraceStrip (&strips)[kTraces], const CallerKey &cal
     for (int t = 0; t < kTraces && !full; ++t) full = !reusable(strips[t], drawn[t]);
 
     if (full && big && incremental) {
-        // Too long to draw at once: the layer is filled over this paint and the next ones, and
-        // the copies stand in for it meanwhile.
+        // Too long to draw at once: the layer is filled over this paint and the next ones. The
+        // first of them draws the copies into the preview framebuffer, the others show it (with
+        // the segments recorded since) and fill a slice of the layer.
         if (!refillActive || !refillCompatible(strips)) startRefill(strips);
-        beginLayerDrawing();
-        refillSlice(refillMsPerPaint);
-        endLayerDrawing(target.framebuffer);
+        if (!previewValid) {
+            if (!previewFbo && !makeFramebuffer(w, h, previewFbo, previewColour, previewDepth)) {
+                // No room for a preview: the copies are drawn into every frame.
+                functions()->glDeleteFramebuffers(1, &previewFbo);
+                functions()->glDeleteRenderbuffers(1, &previewColour);
+                functions()->glDeleteRenderbuffers(1, &previewDepth);
+                previewFbo = previewColour = previewDepth = 0;
+            }
+            if (previewFbo) {
+                beginLayerDrawing(previewFbo);
+                GLboolean mask[4];
+                glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+                glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                glColorMask(mask[0], mask[1], mask[2], mask[3]);
+                drawCopies(strips);
+                endLayerDrawing(target.framebuffer);
+                rememberIn(previewDrawn, strips);
+                previewValid = true;
+            } else {
+                beginLayerDrawing();
+                refillSlice(refillMsPerPaint);
+                endLayerDrawing(target.framebuffer);
+            }
+        } else {
+            beginLayerDrawing();
+            refillSlice(refillMsPerPaint);
+            endLayerDrawing(target.framebuffer);
+        }
         if (refillActive) {
-            drawCopies(strips);
+            if (!previewFbo) {
+                drawCopies(strips);
+                return;
+            }
+            // The preview into the frame, and the segments recorded since it was drawn, as they are
+            // (a few hundred at most while the layer fills).
+            showingCopies = true;
+            blitInto(previewFbo, target);
+            for (int t = 0; t < kTraces; ++t) {
+                const TraceStrip &s = strips[t];
+                const int from = std::max(0, previewDrawn[t].count - 1);
+                if (s.on && s.points && s.count - from >= 2) drawPoints(s.points, from, s.count - 1, s.r, s.g, s.b);
+            }
             return;
         }
         // Filled: the layer holds the strips as they were when the refill began; what they
@@ -356,6 +407,19 @@ void TraceLayer::paint(const TraceStrip (&strips)[kTraces], const CallerKey &cal
     }
     remember(strips);
     valid = true;
+}
+
+void TraceLayer::blitInto(GLuint from, const TraceTarget &target)
+{
+    QOpenGLExtraFunctions *f = functions();
+    const int w = target.width, h = target.height;
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.framebuffer);
+    if (flipped)
+        f->glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    else
+        f->glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
 }
 
 bool TraceLayer::refine(const TraceStrip (&strips)[kTraces], const CallerKey &callerKey, const TraceTarget &target)
@@ -399,6 +463,7 @@ bool TraceLayer::refine(const TraceStrip (&strips)[kTraces], const CallerKey &ca
 void TraceLayer::startRefill(const TraceStrip (&strips)[kTraces])
 {
     rememberIn(refillBase, strips);
+    previewValid = false;
     refillTrace = 0;
     refillNext = 0;
     refillActive = true;
@@ -417,7 +482,9 @@ void TraceLayer::refillSlice(double budgetMs)
 {
     // The layer's framebuffer is bound. The traces go in as a full frame draws them, X, Y, Z each
     // from its first point, in pieces of one strip that share their end points: each segment is
-    // rasterised on its own, so the pieces give the very pixels of the whole.
+    // rasterised on its own, so the pieces give the very pixels of the whole. The frame's work
+    // queued before is finished first, so that the time measured is the slice's own.
+    glFinish();
     const double start = nowMs();
     if (refillClear) {
         ++fullCount;
@@ -431,26 +498,34 @@ void TraceLayer::refillSlice(double budgetMs)
     }
     glEnable(GL_STENCIL_TEST);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-    while (refillTrace < kTraces) {
+    // As many points as the time allows at the rate measured so far, in one draw per trace, so
+    // that the GL rasterises one part while it transforms the next; then it is waited for once.
+    const double fit = (budgetMs - (nowMs() - start)) * 1e6 / std::max(1.0, refillNsPerPoint);
+    int budget = int(std::min(double(1 << 24), std::max(2000.0, fit)));
+    int drawnPoints = 0;
+    while (refillTrace < kTraces && budget > 0) {
         const Drawn &b = refillBase[refillTrace];
         if (!b.on || !b.points || refillNext >= b.count - 1) {
             ++refillTrace;
             refillNext = 0;
             continue;
         }
-        const double left = budgetMs - (nowMs() - start);
-        if (left <= 0) break;
-        // As many points as the time left allows at the rate measured so far.
-        const double fit = left * 1e6 / std::max(1.0, refillNsPerPoint);
-        const int chunk = int(std::min(double(1 << 22), std::max(2000.0, fit)));
-        const int last = std::min(b.count - 1, refillNext + chunk);
-        const double t0 = nowMs();
+        const int last = std::min(b.count - 1, refillNext + budget);
         glStencilFunc(GL_ALWAYS, refillTrace + 1, 0xff);
         drawPoints(b.points, refillNext, last, b.r, b.g, b.b);
-        glFinish(); // the time it takes, rasterising included
-        refillNsPerPoint = 0.5 * refillNsPerPoint + 0.5 * (nowMs() - t0) * 1e6 / (last - refillNext);
         segmentCount += last - refillNext;
+        drawnPoints += last - refillNext;
+        budget -= last - refillNext;
         refillNext = last;
+    }
+    glFinish(); // the time it takes, rasterising included
+    if (drawnPoints > 0) refillNsPerPoint = 0.5 * refillNsPerPoint + 0.5 * (nowMs() - start) * 1e6 / drawnPoints;
+    // Skips what is left of a finished trace, so that the last slice ends the refill.
+    while (refillTrace < kTraces) {
+        const Drawn &b = refillBase[refillTrace];
+        if (b.on && b.points && refillNext < b.count - 1) break;
+        ++refillTrace;
+        refillNext = 0;
     }
     glDisable(GL_STENCIL_TEST);
     if (refillTrace >= kTraces) refillActive = false;

@@ -82,14 +82,15 @@ public:
     int directLimit = 30000;
     // Time a paint may spend filling the layer, and refine() between paints; and feeding the
     // copies with the points that they lack (after a jump in length, or at a new viewport size).
-    double refillMsPerPaint = 4;
-    double refillMsBetweenPaints = 12;
+    double refillMsPerPaint = 7;
+    double refillMsBetweenPaints = 16;
     double feedMsPerPaint = 2;
 
     // For tests and measurements.
     int width() const { return layerWidth; }
     int height() const { return layerHeight; }
     bool holdsGLObjects() const { return fbo != 0; }
+    bool holdsPreview() const { return previewFbo != 0; }
     int fullRedraws() const { return fullCount; }
     long long segmentsDrawn() const { return segmentCount; }
     // Frames drawn from the simplified copies, and the copies themselves.
@@ -122,7 +123,9 @@ private:
     void remember(const TraceStrip (&strips)[kTraces]);
     void rememberIn(Drawn (&into)[kTraces], const TraceStrip (&strips)[kTraces]) const;
     bool sameAsLastPaint(const CallerKey &callerKey, const GLKey &glKey, const TraceTarget &target) const;
-    void beginLayerDrawing();
+    bool makeFramebuffer(int w, int h, GLuint &framebuffer, GLuint &colour, GLuint &depth);
+    void blitInto(GLuint from, const TraceTarget &target);
+    void beginLayerDrawing(GLuint framebuffer = 0); // 0: the layer's
     void endLayerDrawing(GLuint target);
     // The simplified copies.
     bool large(const TraceStrip (&strips)[kTraces]) const;
@@ -134,7 +137,13 @@ private:
     void refillSlice(double budgetMs);
 
     GLuint fbo = 0, colourBuffer = 0, depthBuffer = 0;
-    int layerWidth = 0, layerHeight = 0;
+    GLenum layerDepthFormat = 0;
+    // While the layer is filled over several paints, the frames show the copies drawn once into
+    // this framebuffer of the layer's size, and the segments recorded since.
+    GLuint previewFbo = 0, previewColour = 0, previewDepth = 0;
+    bool previewValid = false;
+    Drawn previewDrawn[kTraces];
+    int layerWidth = 0, layerHeight = 0; // of both framebuffers
     bool hasStencil = false;
     bool unusable = false;    // the GL refused the layer: draw directly until released
     bool checkedBlit = false; // the first copy of a new layer is checked for errors
