@@ -132,7 +132,12 @@ void benchTurning(GLWidget *view)
         }
         const double turningNs = median(a), refNs = median(b);
         const int full = c.points >= kTraceCapacity - 400 ? kTraceCapacity : c.points;
-        addRow(c.id, "frame, view turning: default scene + 3 traces of " + grouped(full) + " points",
+        const QString copies = layer.simplifiedFrames() > 0 && c.points * 3 > layer.directLimit
+                                   ? " (copies of " + grouped(layer.copy(0).vertexCount()) + ", "
+                                         + grouped(layer.copy(1).vertexCount()) + ", "
+                                         + grouped(layer.copy(2).vertexCount()) + " vertices)"
+                                   : QString(" (drawn in full)");
+        addRow(c.id, "frame, view turning: default scene + 3 traces of " + grouped(full) + " points" + copies,
                num(turningNs / 1e6, 2) + " ms", num(refNs / 1e6, 2) + " ms (same, traces empty, turning too)",
                ratioText(turningNs, refNs), "≤ 3×", verdict(turningNs <= 3 * refNs));
     }
@@ -153,38 +158,48 @@ void benchTurning(GLWidget *view)
     // Coming to rest while the body runs: every frame records a point, the layer is filled in
     // slices within the frames. Room is left in the buffers for the points recorded meanwhile
     // (a full buffer records no more, and the full drawing would record one point too many).
-    progress("coming to rest, running");
-    setTraceLength(view, kTraceCapacity - 20000);
     std::vector<double> still;
     for (int i = 0; i < 3 * 10; ++i) {
         emptyStill();
         still.push_back(paintNs(empty));
     }
     const double emptyStillNs = median(still);
-    settleTraces(view);
-    for (int i = 0; i < 5; ++i) {
-        turnBody(view);
-        turnView(view);
-        paintNs(view);
+    struct Rest {
+        const char *slowestId, *timeId;
+        int points;
+    };
+    const Rest rests[] = {{"2t5a", "2t6a", 100000}, {"2t5", "2t6", kTraceCapacity - 20000}};
+    for (const Rest &r : rests) {
+        progress("coming to rest, running, traces of %d points", r.points);
+        setTraceLength(view, r.points);
+        settleTraces(view);
+        for (int i = 0; i < 5; ++i) {
+            turnBody(view);
+            turnView(view);
+            paintNs(view);
+        }
+        std::vector<double> frames;
+        const long long restStart = nowNs();
+        while ((layer.approximate() || layer.refining()) && frames.size() < 19000) {
+            turnBody(view);
+            frames.push_back(paintNs(view));
+        }
+        const double restNs = double(nowNs() - restStart);
+        lastAndFull(view, last, full);
+        const long long runningOff = differingPixels(last, full, 0);
+        const double slowest = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
+        addRow(r.slowestId,
+               "still frames after a turn, body running, traces of " + grouped(r.points) + " points: slowest of the "
+                   + QString::number(frames.size()) + " until exact (median " + num(median(frames) / 1e6, 1) + " ms)",
+               num(slowest / 1e6, 2) + " ms", num(emptyStillNs / 1e6, 2) + " ms (still frame, traces empty)",
+               ratioText(slowest, emptyStillNs), "≤ 3×", verdict(slowest <= 3 * emptyStillNs));
+        addRow(r.timeId,
+               "time from the end of a turn to the exact still view, body running, traces of " + grouped(r.points)
+                   + " points (off pixels after)",
+               num(restNs / 1e6, 0) + " ms (" + grouped(runningOff) + " px off)", "1000 ms", ratioText(restNs, 1e9),
+               "≤ 1.0×, 0 px", verdict(restNs <= 1e9 && runningOff == 0));
     }
-    std::vector<double> frames;
-    const long long restStart = nowNs();
-    while ((layer.approximate() || layer.refining()) && frames.size() < 19000) {
-        turnBody(view);
-        frames.push_back(paintNs(view));
-    }
-    const double restNs = double(nowNs() - restStart);
-    lastAndFull(view, last, full);
-    const long long runningOff = differingPixels(last, full, 0);
-    const double slowest = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
-    addRow("2t5",
-           "still frames after a turn, body running, traces of 1,646,666 points: slowest of the "
-               + QString::number(frames.size()) + " until exact (median " + num(median(frames) / 1e6, 1) + " ms)",
-           num(slowest / 1e6, 2) + " ms", num(emptyStillNs / 1e6, 2) + " ms (still frame, traces empty)",
-           ratioText(slowest, emptyStillNs), "≤ 3×", verdict(slowest <= 3 * emptyStillNs));
-    addRow("2t6", "time from the end of a turn to the exact still view, body running (off pixels after)",
-           num(restNs / 1e6, 0) + " ms (" + grouped(runningOff) + " px off)", "1000 ms", ratioText(restNs, 1e9),
-           "≤ 1.0×, 0 px", verdict(restNs <= 1e9 && runningOff == 0));
+    setTraceLength(view, kTraceCapacity - 20000);
 
     // Coming to rest with the body stopped: no frames but the view's own between them.
     progress("coming to rest, stopped");
@@ -255,7 +270,10 @@ void benchTurning(GLWidget *view)
             }
         }
         const double turningNs = median(a), refNs = median(b);
-        addRow("2u1", "frame, view turning: default scene + the flip recorded, 3 traces of 150,000 points",
+        addRow("2u1",
+               "frame, view turning: default scene + the flip recorded, 3 traces of 150,000 points (copies of "
+                   + grouped(layer.copy(0).vertexCount()) + ", " + grouped(layer.copy(1).vertexCount()) + ", "
+                   + grouped(layer.copy(2).vertexCount()) + " vertices)",
                num(turningNs / 1e6, 2) + " ms", num(refNs / 1e6, 2) + " ms (same, traces empty, turning too)",
                ratioText(turningNs, refNs), "≤ 3×", verdict(turningNs <= 3 * refNs));
         settleTraces(view);

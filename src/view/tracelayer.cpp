@@ -296,10 +296,14 @@ void TraceLayer::paint(const TraceStrip (&strips)[kTraces], const CallerKey &cal
         valid = false;
         refillActive = false;
         showingCopies = false;
-        if (big)
-            drawCopies(strips);
-        else
+        previewValid = false;
+        if (!big) {
             drawDirect(strips);
+            return;
+        }
+        // The copies go into the preview, which the frames at rest then show while the layer
+        // fills: the first of them costs no more than the others.
+        if (!drawPreview(strips, target) || !showPreview(strips, target)) drawCopies(strips);
         return;
     }
     bool full = !valid;
@@ -326,26 +330,15 @@ void TraceLayer::paint(const TraceStrip (&strips)[kTraces], const CallerKey &cal
         // first of them draws the copies into the preview framebuffer, the others show it (with
         // the segments recorded since) and fill a slice of the layer.
         if (!refillActive || !refillCompatible(strips)) startRefill(strips);
-        if (!previewValid) {
-            if (!previewFbo && !makeFramebuffer(w, h, previewFbo, previewColour, previewDepth)) {
-                // No room for a preview: the copies are drawn into every frame.
-                functions()->glDeleteFramebuffers(1, &previewFbo);
-                functions()->glDeleteRenderbuffers(1, &previewColour);
-                functions()->glDeleteRenderbuffers(1, &previewDepth);
-                previewFbo = previewColour = previewDepth = 0;
+        bool preview = previewValid && previewCompatible(strips);
+        if (!preview) {
+            // No turning frame left one for these traces (they were rewritten, or grew long at rest).
+            preview = drawPreview(strips, target);
+            if (!preview && unusable) {
+                drawDirect(strips);
+                return;
             }
-            if (previewFbo) {
-                beginLayerDrawing(previewFbo);
-                GLboolean mask[4];
-                glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-                glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                glColorMask(mask[0], mask[1], mask[2], mask[3]);
-                drawCopies(strips);
-                endLayerDrawing(target.framebuffer);
-                rememberIn(previewDrawn, strips);
-                previewValid = true;
-            } else {
+            if (!preview) {
                 beginLayerDrawing();
                 refillSlice(refillMsPerPaint);
                 endLayerDrawing(target.framebuffer);
@@ -356,19 +349,7 @@ void TraceLayer::paint(const TraceStrip (&strips)[kTraces], const CallerKey &cal
             endLayerDrawing(target.framebuffer);
         }
         if (refillActive) {
-            if (!previewFbo) {
-                drawCopies(strips);
-                return;
-            }
-            // The preview into the frame, and the segments recorded since it was drawn, as they are
-            // (a few hundred at most while the layer fills).
-            showingCopies = true;
-            blitInto(previewFbo, target);
-            for (int t = 0; t < kTraces; ++t) {
-                const TraceStrip &s = strips[t];
-                const int from = std::max(0, previewDrawn[t].count - 1);
-                if (s.on && s.points && s.count - from >= 2) drawPoints(s.points, from, s.count - 1, s.r, s.g, s.b);
-            }
+            if (!preview || !showPreview(strips, target)) drawCopies(strips);
             return;
         }
         // Filled: the layer holds the strips as they were when the refill began; what they
@@ -422,6 +403,70 @@ void TraceLayer::blitInto(GLuint from, const TraceTarget &target)
     f->glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
 }
 
+bool TraceLayer::previewCompatible(const TraceStrip (&strips)[kTraces]) const
+{
+    for (int t = 0; t < kTraces; ++t)
+        if (!reusable(strips[t], previewDrawn[t])) return false;
+    return true;
+}
+
+bool TraceLayer::drawPreview(const TraceStrip (&strips)[kTraces], const TraceTarget &target)
+{
+    const int w = target.width, h = target.height;
+    if (!fbo || w != layerWidth || h != layerHeight) {
+        release();
+        seenState = true; // the state itself is the one just recorded
+        if (!allocate(w, h)) {
+            unusable = true;
+            return false;
+        }
+    }
+    if (!previewFbo && !makeFramebuffer(w, h, previewFbo, previewColour, previewDepth)) {
+        // No room for a preview: the copies are drawn into every frame.
+        functions()->glDeleteFramebuffers(1, &previewFbo);
+        functions()->glDeleteRenderbuffers(1, &previewColour);
+        functions()->glDeleteRenderbuffers(1, &previewDepth);
+        previewFbo = previewColour = previewDepth = 0;
+        return false;
+    }
+    beginLayerDrawing(previewFbo);
+    GLboolean mask[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glColorMask(mask[0], mask[1], mask[2], mask[3]);
+    drawCopies(strips);
+    endLayerDrawing(target.framebuffer);
+    rememberIn(previewDrawn, strips);
+    previewValid = true;
+    return true;
+}
+
+bool TraceLayer::showPreview(const TraceStrip (&strips)[kTraces], const TraceTarget &target)
+{
+    // The preview into the frame, and the segments recorded since it was drawn, as they are (a
+    // few hundred at most while the layer fills).
+    if (!checkedBlit)
+        while (glGetError() != GL_NO_ERROR) {}
+    blitInto(previewFbo, target);
+    if (!checkedBlit) {
+        checkedBlit = true;
+        if (glGetError() != GL_NO_ERROR) {
+            // The GL would not copy into this framebuffer: draw directly from now on.
+            release();
+            unusable = true;
+            return false;
+        }
+    }
+    showingCopies = true;
+    for (int t = 0; t < kTraces; ++t) {
+        const TraceStrip &s = strips[t];
+        const int from = std::max(0, previewDrawn[t].count - 1);
+        if (s.on && s.points && s.count - from >= 2) drawPoints(s.points, from, s.count - 1, s.r, s.g, s.b);
+    }
+    return true;
+}
+
 bool TraceLayer::refine(const TraceStrip (&strips)[kTraces], const CallerKey &callerKey, const TraceTarget &target)
 {
     if (!enabled || unusable) return false;
@@ -463,7 +508,6 @@ bool TraceLayer::refine(const TraceStrip (&strips)[kTraces], const CallerKey &ca
 void TraceLayer::startRefill(const TraceStrip (&strips)[kTraces])
 {
     rememberIn(refillBase, strips);
-    previewValid = false;
     refillTrace = 0;
     refillNext = 0;
     refillActive = true;

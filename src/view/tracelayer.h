@@ -6,9 +6,10 @@
 //
 // Long traces cost as much to draw again as their length, which every frame of a turning view
 // would. The layer keeps a simplified copy of each trace, within half a pixel of every point
-// (TraceSimplifier), and draws that while the view changes from frame to frame. When the view
-// comes to rest it fills itself anew in slices over the following paints (and between them, in
-// refine()) and shows the exact traces again once it holds them all.
+// (TraceSimplifier), and draws that while the view changes from frame to frame, into a preview
+// framebuffer copied into the frame. When the view comes to rest the frames show that preview
+// while the layer fills itself anew in slices over the following paints (and between them, in
+// refine()), and show the exact traces again once it holds them all.
 //
 // The layer knows nothing about the widget: it works on the current context with the current GL
 // state (matrices, lighting, line width, clear colour, viewport) and is told which framebuffer to
@@ -80,9 +81,11 @@ public:
     // the view changes, and filled into the layer over several paints when it rests; shorter ones
     // are drawn in full at once, which costs less than a few empty frames.
     int directLimit = 30000;
-    // Time a paint may spend filling the layer, and refine() between paints; and feeding the
-    // copies with the points that they lack (after a jump in length, or at a new viewport size).
-    double refillMsPerPaint = 7;
+    // Time a paint may spend filling the layer (with software GL a frame of the scene alone takes
+    // 3-7 ms, and a frame at rest should cost no more than three of those), and refine() between
+    // paints; and feeding the copies with the points that they lack (after a jump in length, or
+    // at a new viewport size).
+    double refillMsPerPaint = 4;
     double refillMsBetweenPaints = 16;
     double feedMsPerPaint = 2;
 
@@ -135,6 +138,10 @@ private:
     void startRefill(const TraceStrip (&strips)[kTraces]);
     bool refillCompatible(const TraceStrip (&strips)[kTraces]) const;
     void refillSlice(double budgetMs);
+    // The preview: the copies drawn once into a framebuffer of the layer's size.
+    bool previewCompatible(const TraceStrip (&strips)[kTraces]) const;
+    bool drawPreview(const TraceStrip (&strips)[kTraces], const TraceTarget &target);
+    bool showPreview(const TraceStrip (&strips)[kTraces], const TraceTarget &target);
 
     GLuint fbo = 0, colourBuffer = 0, depthBuffer = 0;
     GLenum layerDepthFormat = 0;

@@ -199,6 +199,9 @@ private slots:
             view->updateGL();
         }
         QVERIFY(layer.simplifiedFrames() > fromCopies);
+        // The frames after it show what its frame drew, the copies in a preview, and never draw
+        // them again: each costs no more than a slice of the refill.
+        const int changeFrames = layer.simplifiedFrames();
         if (!running && change != "resize") {
             // The frame of the change itself. (At a new size the copies are first made again for
             // the finer tolerance, and the frames meanwhile come from the ones before.) The copies
@@ -224,6 +227,7 @@ private slots:
             view->updateGL();
         }
         verifyExactAtRest();
+        QCOMPARE(layer.simplifiedFrames(), changeFrames);
     }
 
     // An image export in the middle of the refill draws the traces in full, as a fresh view does.
