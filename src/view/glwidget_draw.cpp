@@ -199,7 +199,9 @@ void GLWidget::paintGL()
     glLoadIdentity();
     glPushMatrix();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The stencil as well, which nothing in the frame reads: software GL clears a packed
+    // depth-stencil buffer whole several times faster than its depth alone.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     // Keep the cleared alpha of 1: an off-screen rendering has an alpha channel, and the
     // translucent ellipsoid would otherwise leave see-through pixels in the exported image.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);

@@ -362,20 +362,13 @@ void TraceLayer::paint(const TraceStrip (&strips)[kTraces], const CallerKey &cal
     refillActive = false;
     showingCopies = false;
 
-    QOpenGLExtraFunctions *f = functions();
     beginLayerDrawing();
     drawIntoLayer(strips, full);
     endLayerDrawing(target.framebuffer);
 
     if (!checkedBlit)
         while (glGetError() != GL_NO_ERROR) {}
-    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.framebuffer);
-    if (flipped)
-        f->glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-    else
-        f->glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-    f->glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    blitInto(fbo, target);
     if (!checkedBlit) {
         checkedBlit = true;
         if (glGetError() != GL_NO_ERROR) {
@@ -394,12 +387,16 @@ void TraceLayer::blitInto(GLuint from, const TraceTarget &target)
 {
     QOpenGLExtraFunctions *f = functions();
     const int w = target.width, h = target.height;
+    // The stencil goes too, though the frame never reads it: a packed depth-stencil buffer copied
+    // whole is a plain copy, while its depth alone has to keep the target's stencil bits (with
+    // software GL, 2.5 ms against 0.3 ms at 700×600).
+    const GLbitfield buffers = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | (hasStencil ? GL_STENCIL_BUFFER_BIT : 0);
     f->glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
     f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.framebuffer);
     if (flipped)
-        f->glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        f->glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, buffers, GL_NEAREST);
     else
-        f->glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        f->glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, buffers, GL_NEAREST);
     f->glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
 }
 
@@ -433,7 +430,8 @@ bool TraceLayer::drawPreview(const TraceStrip (&strips)[kTraces], const TraceTar
     GLboolean mask[4];
     glGetBooleanv(GL_COLOR_WRITEMASK, mask);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The stencil too, unused here: a packed depth-stencil buffer cleared whole is cheaper.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | (hasStencil ? GL_STENCIL_BUFFER_BIT : 0));
     glColorMask(mask[0], mask[1], mask[2], mask[3]);
     drawCopies(strips);
     endLayerDrawing(target.framebuffer);
