@@ -66,6 +66,17 @@ void lastAndFull(GLWidget *view, QImage &last, QImage &full)
 
 } // namespace
 
+namespace {
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, std::size_t(p * double(v.size())))];
+}
+
+} // namespace
+
 void settleTraces(GLWidget *view)
 {
     kvelta::TraceLayer &layer = view->traceLayer();
@@ -140,6 +151,21 @@ void benchTurning(GLWidget *view)
         addRow(c.id, "frame, view turning: default scene + 3 traces of " + grouped(full) + " points" + copies,
                num(turningNs / 1e6, 2) + " ms", num(refNs / 1e6, 2) + " ms (same, traces empty, turning too)",
                ratioText(turningNs, refNs), "≤ 3×", verdict(turningNs <= 3 * refNs));
+        if (c.points < kTraceCapacity - 400) {
+            // At this length too: how far a turning frame is from the full drawing (2t4 at full length).
+            settleTraces(view);
+            turnView(view);
+            paintNs(view);
+            QImage turned, whole;
+            lastAndFull(view, turned, whole);
+            const long long off = differingPixels(turned, whole, 8);
+            const double total = double(turned.width()) * turned.height();
+            addRow(QString(c.id) + "p",
+                   "turning frame (traces of " + grouped(c.points)
+                       + " points) against the full drawing: pixels off by more than 8 levels",
+                   num(100.0 * off / total, 2) + " %", grouped(off) + " of " + grouped((long long)total) + " px", "–",
+                   "≤ 1 %", verdict(off <= total / 100));
+        }
     }
 
     // How far a turning frame is from the full drawing of the same view.
@@ -190,7 +216,8 @@ void benchTurning(GLWidget *view)
         const double slowest = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
         addRow(r.slowestId,
                "still frames after a turn, body running, traces of " + grouped(r.points) + " points: slowest of the "
-                   + QString::number(frames.size()) + " until exact (median " + num(median(frames) / 1e6, 1) + " ms)",
+                   + QString::number(frames.size()) + " until exact (median " + num(median(frames) / 1e6, 1)
+                   + " ms, 9 in 10 under " + num(percentile(frames, 0.9) / 1e6, 1) + " ms)",
                num(slowest / 1e6, 2) + " ms", num(emptyStillNs / 1e6, 2) + " ms (still frame, traces empty)",
                ratioText(slowest, emptyStillNs), "≤ 3×", verdict(slowest <= 3 * emptyStillNs));
         addRow(r.timeId,

@@ -79,13 +79,13 @@ public:
     bool enabled = true;
     // Traces of more points than this, all together, are drawn from their simplified copies while
     // the view changes, and filled into the layer over several paints when it rests; shorter ones
-    // are drawn in full at once, which costs less than a few empty frames.
-    int directLimit = 30000;
+    // are drawn in full at once (3,000 points a trace cost about one empty frame with software GL).
+    int directLimit = 9000;
     // Time a paint may spend filling the layer (with software GL a frame of the scene alone takes
-    // 3-7 ms, and a frame at rest should cost no more than three of those), and refine() between
+    // about 3 ms, and a frame at rest should cost no more than three of those), and refine() between
     // paints; and feeding the copies with the points that they lack (after a jump in length, or
     // at a new viewport size).
-    double refillMsPerPaint = 4;
+    double refillMsPerPaint = 3;
     double refillMsBetweenPaints = 16;
     double feedMsPerPaint = 2;
 
