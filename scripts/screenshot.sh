@@ -20,7 +20,7 @@ cd "$root/data"
 for _ in \$(seq 50); do xdotool search --name '^Kvelta\$' >/dev/null 2>&1 && break; sleep 0.1; done
 sleep 1
 # "Draw lines", then Start (positions in the 775 x 627 window at the screen's corner).
-xdotool mousemove 609 197 click 1
+xdotool mousemove 610 181 click 1
 xdotool mousemove 680 569 click 1
 if [ "${SHOT_PLOT:-0}" = 1 ]; then
   xdotool key ctrl+g
