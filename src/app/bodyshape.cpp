@@ -15,10 +15,15 @@ const double kBodyFitRadius = std::hypot(0.35, 0.5);
 
 BodyShape bodyShapeFromFile(const QString &path)
 {
-    BodyShape shape;
     ObjMesh mesh;
     mesh.withNormals = false;
-    if (!readObjFile(path.toUtf8().constData(), mesh)) return shape;
+    if (!readObjFile(path.toUtf8().constData(), mesh)) return BodyShape();
+    return bodyShapeFromMesh(mesh);
+}
+
+BodyShape bodyShapeFromMesh(ObjMesh &mesh)
+{
+    BodyShape shape;
     shape.read = true;
     const MassResult result = massProperties(mesh.vertices, mesh.triangles);
     shape.fault = result.fault;

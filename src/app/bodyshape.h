@@ -10,6 +10,8 @@
 
 namespace kvelta {
 
+struct ObjMesh;
+
 // A body is scaled so that its farthest vertex is this far from its centre of mass, as the
 // default cylinder's rims are (radius 0.35, half length 0.5).
 extern const double kBodyFitRadius;
@@ -33,6 +35,8 @@ struct BodyShape {
 
 // Reads the OBJ file at path (UTF-8 bytes, as the view opens it) and works its shape out.
 BodyShape bodyShapeFromFile(const QString &path);
+// The same for a mesh already read (without normals); moves its vertices onto its principal axes.
+BodyShape bodyShapeFromMesh(ObjMesh &mesh);
 
 // The mesh's problem as a phrase for the status bar, in the user's language.
 QString meshFaultText(const MeshFault &fault);

@@ -21,6 +21,7 @@ class QMenu;
 class QTimer;
 class Ui_MainWindowClass;
 namespace kvelta {
+struct BodyShape;
 struct Preset;
 struct SettingsContent;
 struct VideoRecording;
@@ -166,7 +167,8 @@ private:
     void momentsFromShapeToggled(bool on);
     // After a mesh body was put into a new view: with the moments from the shape on, the mesh
     // checked, put on its principal axes and its moments into the panel, and the status says so.
-    void applyBodyShape();
+    // A shape already worked out from the file (when it was read to be checked) saves reading it again.
+    void applyBodyShape(const kvelta::BodyShape *known = nullptr);
     // The body a preset names, looked up like the data files; false (and a warning) when missing.
     bool loadPresetBody(const QString &name);
     void attachViewExtras();

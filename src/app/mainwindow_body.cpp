@@ -48,11 +48,11 @@ void MainWindow::momentsFromShapeToggled(bool)
     applyBodyShape();
 }
 
-void MainWindow::applyBodyShape()
+void MainWindow::applyBodyShape(const kvelta::BodyShape *known)
 {
     messageLabel->setToolTip(QString());
     if (!actionMomentsFromShape->isChecked() || objectFile.isEmpty()) return;
-    const kvelta::BodyShape shape = kvelta::bodyShapeFromFile(QString::fromUtf8(objectFile));
+    const kvelta::BodyShape shape = known ? *known : kvelta::bodyShapeFromFile(QString::fromUtf8(objectFile));
     // A file that cannot be read, the view reports itself.
     if (!shape.read) return;
 

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 
 #include "atomicsave.h"
+#include "bodyshape.h"
 #include "exportpath.h"
 #include "glwidget.h"
 #include "objreader.h"
@@ -52,6 +53,10 @@ void MainWindow::on_actionLoad_triangulated_OBJ_triggered()
     // Read once before the view is replaced: a file that cannot be read, or that has no
     // triangle (empty, text, random bytes), is no body, and the current body stays.
     const QByteArray file = path.toUtf8();
+    // With the moments from the shape on, the mesh read here gives them too; it is let go before
+    // the new view reads its own, so that a large mesh is held only once.
+    kvelta::BodyShape shape;
+    bool shapeKnown = false;
     {
         kvelta::ObjMesh mesh;
         mesh.withNormals = false;
@@ -64,11 +69,15 @@ void MainWindow::on_actionLoad_triangulated_OBJ_triggered()
             warn(tr("No triangles in %1").arg(path));
             return;
         }
+        if (actionMomentsFromShape->isChecked()) {
+            shape = kvelta::bodyShapeFromMesh(mesh);
+            shapeKnown = true;
+        }
     }
     objectFile = file;
     textureFile = QString();
     replaceView(tr("object "), path, "object");
-    applyBodyShape();
+    applyBodyShape(shapeKnown ? &shape : nullptr);
 }
 
 void MainWindow::on_actionLoad_texture_triggered()
