@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "glwidget.h"
@@ -64,9 +65,44 @@ void lastAndFull(GLWidget *view, QImage &last, QImage &full)
     view->traceLayer().enabled = true;
 }
 
-} // namespace
+// Frames of the view and of the reference in alternating batches, each after its own step;
+// the medians of both.
+void alternate(GLWidget *view, const std::function<void()> &step, GLWidget *reference,
+               const std::function<void()> &referenceStep, double &viewNs, double &referenceNs)
+{
+    std::vector<double> a, b;
+    for (int i = 0; i < 6; ++i) {
+        view->raise();
+        processEventsFor(20);
+        for (int j = 0; j < 10; ++j) {
+            step();
+            a.push_back(paintNs(view));
+        }
+        reference->raise();
+        processEventsFor(20);
+        for (int j = 0; j < 10; ++j) {
+            referenceStep();
+            b.push_back(paintNs(reference));
+        }
+    }
+    viewNs = median(a);
+    referenceNs = median(b);
+}
 
-namespace {
+// One turning frame of the view at rest, read back, against the same frame drawn in full.
+void addPixelsOffRow(GLWidget *view, const QString &id, const QString &traces)
+{
+    settleTraces(view);
+    turnView(view);
+    paintNs(view);
+    QImage turned, whole;
+    lastAndFull(view, turned, whole);
+    const long long off = differingPixels(turned, whole, 8);
+    const double total = double(turned.width()) * turned.height();
+    addRow(id, "turning frame (" + traces + ") against the full drawing: pixels off by more than 8 levels",
+           num(100.0 * off / total, 2) + " %", grouped(off) + " of " + grouped((long long)total) + " px", "–", "≤ 1 %",
+           verdict(off <= total / 100));
+}
 
 double percentile(std::vector<double> v, double p)
 {
@@ -124,24 +160,14 @@ void benchTurning(GLWidget *view)
         progress("turning frame with traces of %d points", c.points);
         setTraceLength(view, c.points);
         settleTraces(view);
-        // Frames of the two views in alternating batches, each after its turn.
-        std::vector<double> a, b;
-        for (int i = 0; i < 6; ++i) {
-            view->raise();
-            processEventsFor(20);
-            for (int j = 0; j < 10; ++j) {
+        double turningNs = 0, refNs = 0;
+        alternate(
+            view,
+            [view] {
                 turnBody(view);
                 turnView(view);
-                a.push_back(paintNs(view));
-            }
-            empty->raise();
-            processEventsFor(20);
-            for (int j = 0; j < 10; ++j) {
-                emptyTurning();
-                b.push_back(paintNs(empty));
-            }
-        }
-        const double turningNs = median(a), refNs = median(b);
+            },
+            empty, emptyTurning, turningNs, refNs);
         const int full = c.points >= kTraceCapacity - 400 ? kTraceCapacity : c.points;
         const QString copies = layer.simplifiedFrames() > 0 && c.points * 3 > layer.directLimit
                                    ? " (copies of " + grouped(layer.copy(0).vertexCount()) + ", "
@@ -151,35 +177,14 @@ void benchTurning(GLWidget *view)
         addRow(c.id, "frame, view turning: default scene + 3 traces of " + grouped(full) + " points" + copies,
                num(turningNs / 1e6, 2) + " ms", num(refNs / 1e6, 2) + " ms (same, traces empty, turning too)",
                ratioText(turningNs, refNs), "≤ 3×", verdict(turningNs <= 3 * refNs));
-        if (c.points < kTraceCapacity - 400) {
-            // At this length too: how far a turning frame is from the full drawing (2t4 at full length).
-            settleTraces(view);
-            turnView(view);
-            paintNs(view);
-            QImage turned, whole;
-            lastAndFull(view, turned, whole);
-            const long long off = differingPixels(turned, whole, 8);
-            const double total = double(turned.width()) * turned.height();
-            addRow(QString(c.id) + "p",
-                   "turning frame (traces of " + grouped(c.points)
-                       + " points) against the full drawing: pixels off by more than 8 levels",
-                   num(100.0 * off / total, 2) + " %", grouped(off) + " of " + grouped((long long)total) + " px", "–",
-                   "≤ 1 %", verdict(off <= total / 100));
-        }
+        // How far a turning frame is from the full drawing of the same view (2t4 at full length).
+        progress("turning frame against the full drawing");
+        if (c.points < kTraceCapacity - 400)
+            addPixelsOffRow(view, QString(c.id) + "p", "traces of " + grouped(c.points) + " points");
+        else
+            addPixelsOffRow(view, "2t4", "full traces");
     }
-
-    // How far a turning frame is from the full drawing of the same view.
-    progress("turning frame against the full drawing");
-    settleTraces(view);
-    turnView(view);
-    paintNs(view);
     QImage last, full;
-    lastAndFull(view, last, full);
-    const long long differing = differingPixels(last, full, 8);
-    const double total = double(last.width()) * last.height();
-    addRow("2t4", "turning frame (full traces) against the full drawing: pixels off by more than 8 levels",
-           num(100.0 * differing / total, 2) + " %", grouped(differing) + " of " + grouped((long long)total) + " px",
-           "–", "≤ 1 %", verdict(differing <= total / 100));
 
     // Coming to rest while the body runs: every frame records a point, the layer is filled in
     // slices within the frames. Room is left in the buffers for the points recorded meanwhile
@@ -281,36 +286,16 @@ void benchTurning(GLWidget *view)
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c) view->bodyMatrix[4 * c + r] = flip.R[3 * r + c];
         settleTraces(view);
-        std::vector<double> a, b;
-        for (int i = 0; i < 6; ++i) {
-            view->raise();
-            processEventsFor(20);
-            for (int j = 0; j < 10; ++j) {
-                turnView(view);
-                a.push_back(paintNs(view));
-            }
-            empty->raise();
-            processEventsFor(20);
-            for (int j = 0; j < 10; ++j) {
-                emptyTurning();
-                b.push_back(paintNs(empty));
-            }
-        }
-        const double turningNs = median(a), refNs = median(b);
+        double turningNs = 0, refNs = 0;
+        alternate(
+            view, [view] { turnView(view); }, empty, emptyTurning, turningNs, refNs);
         addRow("2u1",
                "frame, view turning: default scene + the flip recorded, 3 traces of 150,000 points (copies of "
                    + grouped(layer.copy(0).vertexCount()) + ", " + grouped(layer.copy(1).vertexCount()) + ", "
                    + grouped(layer.copy(2).vertexCount()) + " vertices)",
                num(turningNs / 1e6, 2) + " ms", num(refNs / 1e6, 2) + " ms (same, traces empty, turning too)",
                ratioText(turningNs, refNs), "≤ 3×", verdict(turningNs <= 3 * refNs));
-        settleTraces(view);
-        turnView(view);
-        paintNs(view);
-        lastAndFull(view, last, full);
-        const long long off = differingPixels(last, full, 8);
-        addRow("2u2", "turning frame (the flip recorded) against the full drawing: pixels off by more than 8 levels",
-               num(100.0 * off / total, 2) + " %", grouped(off) + " of " + grouped((long long)total) + " px", "–",
-               "≤ 1 %", verdict(off <= total / 100));
+        addPixelsOffRow(view, "2u2", "the flip recorded");
     }
 
     // The traces as the frame group leaves them for the groups after it: full, at rest.

@@ -220,6 +220,32 @@ void TraceLayer::release()
     refillActive = false;
 }
 
+bool TraceLayer::ensureLayer(int w, int h, bool &made)
+{
+    made = false;
+    if (fbo && w == layerWidth && h == layerHeight) return true;
+    release();
+    seenState = true; // the state itself is the one just recorded
+    if (!allocate(w, h)) {
+        unusable = true;
+        return false;
+    }
+    made = true;
+    return true;
+}
+
+void TraceLayer::clearBound()
+{
+    // Whatever the frame's colour mask, and the stencil with the rest: it tells the traces apart
+    // in the layer, and a packed depth-stencil buffer cleared whole is cheaper anyway.
+    GLboolean mask[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | (hasStencil ? GL_STENCIL_BUFFER_BIT : 0));
+    glColorMask(mask[0], mask[1], mask[2], mask[3]);
+}
+
 bool TraceLayer::sameAsLastPaint(const CallerKey &callerKey, const GLKey &glKey, const TraceTarget &target) const
 {
     return seenState && target.framebuffer == lastTarget && target.rowsTopDown == flipped && target.width == lastWidth
@@ -307,17 +333,13 @@ void TraceLayer::paint(const TraceStrip (&strips)[kTraces], const CallerKey &cal
         return;
     }
     bool full = !valid;
-    if (!fbo || w != layerWidth || h != layerHeight) {
-        release();
-        seenState = true; // the state itself is the one just recorded
-        if (!allocate(w, h)) {
-            unusable = true;
-            showingCopies = false;
-            drawDirect(strips);
-            return;
-        }
-        full = true;
+    bool made = false;
+    if (!ensureLayer(w, h, made)) {
+        showingCopies = false;
+        drawDirect(strips);
+        return;
     }
+    if (made) full = true;
     // Incremental drawing keeps the order of a full frame (X, Y, Z, each from its first point)
     // only under the usual less-than depth test, with the stencil to tell the traces apart.
     const bool depthLess = glKey[kDepthTestAt] != 0 && GLenum(glKey[kDepthFuncAt]) == GL_LESS;
@@ -330,20 +352,15 @@ void TraceLayer::paint(const TraceStrip (&strips)[kTraces], const CallerKey &cal
         // first of them draws the copies into the preview framebuffer, the others show it (with
         // the segments recorded since) and fill a slice of the layer.
         if (!refillActive || !refillCompatible(strips)) startRefill(strips);
-        bool preview = previewValid && previewCompatible(strips);
-        if (!preview) {
-            // No turning frame left one for these traces (they were rewritten, or grew long at rest).
-            preview = drawPreview(strips, target);
-            if (!preview && unusable) {
-                drawDirect(strips);
-                return;
-            }
-            if (!preview) {
-                beginLayerDrawing();
-                refillSlice(refillMsPerPaint);
-                endLayerDrawing(target.framebuffer);
-            }
-        } else {
+        // A turning frame left a preview of these traces, unless they were rewritten or grew long
+        // at rest: then this paint draws it, and fills no slice.
+        const bool kept = previewValid && previewCompatible(strips);
+        const bool preview = kept || drawPreview(strips, target);
+        if (!preview && unusable) {
+            drawDirect(strips);
+            return;
+        }
+        if (kept || !preview) {
             beginLayerDrawing();
             refillSlice(refillMsPerPaint);
             endLayerDrawing(target.framebuffer);
@@ -410,14 +427,8 @@ bool TraceLayer::previewCompatible(const TraceStrip (&strips)[kTraces]) const
 bool TraceLayer::drawPreview(const TraceStrip (&strips)[kTraces], const TraceTarget &target)
 {
     const int w = target.width, h = target.height;
-    if (!fbo || w != layerWidth || h != layerHeight) {
-        release();
-        seenState = true; // the state itself is the one just recorded
-        if (!allocate(w, h)) {
-            unusable = true;
-            return false;
-        }
-    }
+    bool made = false;
+    if (!ensureLayer(w, h, made)) return false;
     if (!previewFbo && !makeFramebuffer(w, h, previewFbo, previewColour, previewDepth)) {
         // No room for a preview: the copies are drawn into every frame.
         functions()->glDeleteFramebuffers(1, &previewFbo);
@@ -427,12 +438,7 @@ bool TraceLayer::drawPreview(const TraceStrip (&strips)[kTraces], const TraceTar
         return false;
     }
     beginLayerDrawing(previewFbo);
-    GLboolean mask[4];
-    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    // The stencil too, unused here: a packed depth-stencil buffer cleared whole is cheaper.
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | (hasStencil ? GL_STENCIL_BUFFER_BIT : 0));
-    glColorMask(mask[0], mask[1], mask[2], mask[3]);
+    clearBound();
     drawCopies(strips);
     endLayerDrawing(target.framebuffer);
     rememberIn(previewDrawn, strips);
@@ -476,14 +482,8 @@ bool TraceLayer::refine(const TraceStrip (&strips)[kTraces], const CallerKey &ca
         const bool depthLess = glKey[kDepthTestAt] != 0 && GLenum(glKey[kDepthFuncAt]) == GL_LESS;
         if (!showingCopies || !large(strips) || !depthLess) return !copiesDone;
         // The last paint showed the copies of a view at rest: fill the layer from here.
-        if (!fbo || target.width != layerWidth || target.height != layerHeight) {
-            release();
-            seenState = true;
-            if (!allocate(target.width, target.height)) {
-                unusable = true;
-                return false;
-            }
-        }
+        bool made = false;
+        if (!ensureLayer(target.width, target.height, made)) return false;
         if (!hasStencil) return false; // the next paint draws them in full
         startRefill(strips);
     } else if (!refillCompatible(strips)) {
@@ -530,12 +530,7 @@ void TraceLayer::refillSlice(double budgetMs)
     const double start = nowMs();
     if (refillClear) {
         ++fullCount;
-        GLboolean mask[4];
-        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearStencil(0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        glColorMask(mask[0], mask[1], mask[2], mask[3]);
+        clearBound();
         refillClear = false;
     }
     glEnable(GL_STENCIL_TEST);
@@ -725,12 +720,7 @@ void TraceLayer::drawIntoLayer(const TraceStrip (&strips)[kTraces], bool full)
     }
     if (full) {
         ++fullCount;
-        GLboolean mask[4];
-        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearStencil(0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | (hasStencil ? GL_STENCIL_BUFFER_BIT : 0));
-        glColorMask(mask[0], mask[1], mask[2], mask[3]);
+        clearBound();
         for (int t = 0; t < kTraces; ++t) {
             const TraceStrip &s = strips[t];
             if (!s.on || !s.points) continue;

@@ -117,6 +117,10 @@ private:
     };
 
     bool allocate(int w, int h);
+    // The layer at this size, made anew (`made`) if it was not; false where the GL refuses it.
+    bool ensureLayer(int w, int h, bool &made);
+    // Clears the bound framebuffer's colour, depth and stencil.
+    void clearBound();
     void readGLKey(GLKey &key) const;
     void drawDirect(const TraceStrip (&strips)[kTraces]);
     void drawRange(const TraceStrip &s, int first);
