@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what kvelta needs on Debian 12, by need:
-#   setup-debian.sh run    building and running the program (Qt 6, GL, QCustomPlot, Eigen, FFmpeg)
+#   setup-debian.sh run    building and running the program (Qt 6, GL, QCustomPlot, Eigen, Boost,
+#                          FFmpeg)
 #   setup-debian.sh test   the above, plus what the tests, benchmarks, sanitizers, fuzzers and the
 #                          format check need (the default)
 # Safe to run again: apt only installs what is missing.
@@ -25,7 +26,7 @@ PKGS=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
-  libqcustomplot-dev libeigen3-dev
+  libqcustomplot-dev libeigen3-dev libboost-dev
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
 )
 if [ "$mode" = test ]; then
@@ -33,7 +34,7 @@ if [ "$mode" = test ]; then
     qtbase5-dev libqt5opengl5-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n
     xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core
     locales
-    libtinyobjloader-dev libboost-dev
+    libtinyobjloader-dev ccache
     clang libclang-rt-14-dev clang-format
     binutils-mingw-w64-x86-64
     desktop-file-utils appstream dpkg-dev file
