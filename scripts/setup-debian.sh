@@ -6,11 +6,14 @@
 #   setup-debian.sh test   the above, plus what the tests, benchmarks, sanitizers, fuzzers and the
 #                          format check need (the default)
 # Safe to run again: apt only installs what is missing.
+#   setup-debian.sh --list MODE   only prints that mode's packages, one a line
 set -euo pipefail
+list=0
+if [ "${1:-}" = --list ]; then list=1; shift; fi
 mode=${1:-test}
 case "$mode" in
   run|test) ;;
-  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--list] [run|test]" >&2; exit 2 ;;
 esac
 
 SUDO=""
@@ -24,7 +27,7 @@ need_root() {
 
 PKGS=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
+  qt6-base-dev libqt6opengl6-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libqcustomplot-dev libeigen3-dev libboost-dev
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
@@ -39,6 +42,11 @@ if [ "$mode" = test ]; then
     binutils-mingw-w64-x86-64
     desktop-file-utils appstream dpkg-dev file
   )
+fi
+
+if [ $list -eq 1 ]; then
+  printf '%s\n' "${PKGS[@]}"
+  exit 0
 fi
 
 missing=()

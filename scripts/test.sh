@@ -5,13 +5,32 @@
 # undefined-behaviour sanitizers, and the fuzzers.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# Each stage's wall-clock time, printed at the end.
+stage_times=()
+stage_start=$SECONDS
+stage_name=""
+stage() {
+  [ -z "$stage_name" ] || stage_times+=("$(printf '%-34s %5d s' "$stage_name" $((SECONDS - stage_start)))")
+  stage_name=$1
+  stage_start=$SECONDS
+}
+print_stage_times() {
+  stage ""
+  echo "== time of each stage"
+  printf '  %s\n' "${stage_times[@]}"
+  printf '  %-34s %5d s\n' "total" "$SECONDS"
+}
+
+stage "set-up (packages, locales)"
 "$root/scripts/setup-debian.sh" test
 
 build=${KVELTA_BUILD_DIR:-$root/build}
 build_qt5=${KVELTA_QT5_BUILD_DIR:-$root/build-qt5}
 # The Qt 6 build (preset default) carries the benchmarks and the generators as well, so that they
 # keep compiling. CMakePresets.json holds the options of every build.
+stage "build, Qt 6"
 "$root/scripts/build.sh" default "$build"
+stage "build, Qt 5"
 "$root/scripts/build.sh" qt5 "$build_qt5"
 
 # GL tests need a real X display with 24-bit colour; the theme is pinned so that
@@ -36,7 +55,9 @@ check() { if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); sta
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 for dir in "$build" "$build_qt5"; do
-  echo "== suite built with $(sed -n 's/^QT_DIR:PATH=.*cmake\/\(Qt[0-9]\).*/\1/p' "$dir/CMakeCache.txt") in $dir"
+  qt=$(sed -n 's/^QT_DIR:PATH=.*cmake\/\(Qt[0-9]\).*/\1/p' "$dir/CMakeCache.txt")
+  stage "suite, $qt"
+  echo "== suite built with $qt in $dir"
   xvfb-run -a -s "-screen 0 1280x1024x24" \
     ctest --test-dir "$dir" --output-on-failure | tee "$out" || status=1
   count_ctest "$out"
@@ -47,7 +68,11 @@ format_check() {
   find "$root/src" "$root/tests" "$root/bench" "$root/tools" "$root/fuzz" \( -name '*.cpp' -o -name '*.h' \) -print0 |
     xargs -0 clang-format --dry-run -Werror
 }
+stage "format, packages, install checks"
 check format_check
+# The README's first command installs only the run mode's packages: they must hold all the
+# program's build takes (scripts/check-run-packages.sh says which file needed which package).
+check "$root/scripts/check-run-packages.sh" "$build"
 if [ -x "$root/scripts/check-windows-resources.sh" ]; then
   check "$root/scripts/check-windows-resources.sh"
 fi
@@ -57,6 +82,7 @@ fi
 # The same suite once more, built with AddressSanitizer and UndefinedBehaviorSanitizer in a
 # folder of its own, against Qt 5 (scripts/lsan.supp knows its libraries' leftovers). Any report fails the run: the sanitizers end the test program, and the
 # log is searched as well for reports from programs the tests start.
+stage "build, sanitizers"
 asan=${KVELTA_ASAN_BUILD_DIR:-$root/build-asan}
 log=$(mktemp)
 if ! "$root/scripts/build.sh" asan "$asan" >"$log" 2>&1; then
@@ -80,6 +106,7 @@ else
   echo "note: $dri not found; leak detection is off for the sanitizer run" >&2
   sanitizer_env[0]="ASAN_OPTIONS=detect_leaks=0"
 fi
+stage "suite, sanitizers"
 xvfb-run -a -s "-screen 0 1280x1024x24" env "${sanitizer_env[@]}" \
   ctest --test-dir "$asan" --output-on-failure | tee "$out" || status=1
 count_ctest "$out"
@@ -91,8 +118,10 @@ if grep -E -q "ERROR: (Address|Leak)Sanitizer|runtime error:" "$asan/Testing/Tem
 fi
 
 # The OBJ and presets readers under libFuzzer, KVELTA_FUZZ_SECONDS (default 60) each.
+stage "fuzzers"
 check env KVELTA_FUZZ_BUILD_DIR="${KVELTA_FUZZ_BUILD_DIR:-$root/build-fuzz}" "$root/fuzz/run.sh"
 
+print_stage_times
 echo "kvelta: $passed passed, $failed failed"
 [ "$failed" -eq 0 ] || status=1
 exit $status
