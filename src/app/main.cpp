@@ -15,13 +15,26 @@
 
 namespace {
 
-// The program's and the toolkit's Russian texts under ru_RU. Installed whatever the locale: an
-// empty translator translates nothing.
-void installCatalogues(QCoreApplication &app, QTranslator &translator, QTranslator &qtTranslator)
+struct Catalogues {
+    QTranslator program; // the program's own texts
+    QTranslator toolkit; // the program's choice of the toolkit's texts: colour dialog, standard buttons
+    QTranslator qtbase;  // the rest of the toolkit's texts as the system has them (file dialogs)
+    QTranslator plurals; // the English forms of texts with a count
+};
+
+// The program's and the toolkit's Russian texts under ru_RU, the English plural forms elsewhere.
+// Installed whatever the locale: an empty translator translates nothing. The last installed is
+// asked first, so the program's own choices win over the system's catalogue.
+void installCatalogues(QCoreApplication &app, Catalogues &c)
 {
-    kvelta::loadCatalogues(QLocale::system().name(), translator, qtTranslator);
-    app.installTranslator(&translator);
-    app.installTranslator(&qtTranslator);
+    const QString locale = QLocale::system().name();
+    kvelta::loadCatalogues(locale, c.program, c.toolkit);
+    kvelta::loadToolkitCatalogue(locale, c.qtbase);
+    kvelta::loadPluralForms(locale, c.plurals);
+    app.installTranslator(&c.qtbase);
+    app.installTranslator(&c.plurals);
+    app.installTranslator(&c.program);
+    app.installTranslator(&c.toolkit);
 }
 
 // What the command line says to print instead of starting: its text and exit code.
@@ -44,9 +57,8 @@ int main(int argc, char *argv[])
     for (int i = 0; i < argc; ++i) rawArguments << QString::fromLocal8Bit(argv[i]);
     if (!kvelta::startsProgram(kvelta::withoutToolkitOptions(rawArguments))) {
         QCoreApplication app(argc, argv);
-        QTranslator translator;
-        QTranslator qtTranslator;
-        installCatalogues(app, translator, qtTranslator);
+        Catalogues catalogues;
+        installCatalogues(app, catalogues);
         return printOnly(kvelta::parseCommandLine(kvelta::withoutToolkitOptions(app.arguments())));
     }
 
@@ -56,9 +68,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // Lets the desktop match the windows to the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(KVELTA_APP_ID));
-    QTranslator translator;   // the program's own texts
-    QTranslator qtTranslator; // the toolkit's colour dialog and standard buttons
-    installCatalogues(app, translator, qtTranslator);
+    Catalogues catalogues;
+    installCatalogues(app, catalogues);
 
     // Read after the application object has taken its own options (-style, -platform …) out.
     const kvelta::CommandLine commandLine = kvelta::parseCommandLine(app.arguments());

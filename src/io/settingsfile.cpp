@@ -81,7 +81,6 @@ SettingsContent readSettings(QTextStream &in)
         if (line.isEmpty()) continue;
 
         if (line.startsWith(QLatin1Char('['))) {
-            c.recognised = true;
             if (c.presets.size() >= kMaxPresets) {
                 sectionIgnored = true;
                 continue;
@@ -96,7 +95,13 @@ SettingsContent readSettings(QTextStream &in)
         // Without "=" there is no value to read, not even for the display lines.
         if (!line.contains(QLatin1Char('='))) continue;
 
-        if (line.startsWith(QLatin1String("Color")) || line.startsWith(QLatin1String("Line"))) c.recognised = true;
+        // A line in brackets alone makes no settings file (a shopping list has "[milk]"): the file
+        // is one when it has the appearance lines or a preset section holds a key of the format.
+        const QString lineKey = line.left(line.indexOf(QLatin1Char('=')));
+        const QString trimmedKey = lineKey.trimmed();
+        if (trimmedKey == QLatin1String("Color") || trimmedKey == QLatin1String("LineWidth")
+            || trimmedKey == QLatin1String("Motion") || trimmedKey == QLatin1String("MomentsFromShape"))
+            c.recognised = true;
         if (!colorSeen && line.startsWith(QLatin1String("Color"))) {
             c.color = colorFromHex(valueField(line));
             colorSeen = true;
@@ -108,18 +113,16 @@ SettingsContent readSettings(QTextStream &in)
         // Like the display lines, the first one counts wherever it stands. Readers that predate
         // it skip it: before the first header as a key without a preset, inside a section as an
         // unknown key.
-        if (line.section(QLatin1Char('='), 0, 0).trimmed() == QLatin1String("Motion")) {
-            c.recognised = true;
+        if (trimmedKey == QLatin1String("Motion")) {
             if (!motionSeen)
                 c.exactMotion = valueField(line).trimmed().compare(QLatin1String("Exact"), Qt::CaseInsensitive) == 0;
             motionSeen = true;
         }
-        {
-            static const char *const keys[] = {"I1", "I2", "I3", "Ix", "Iy", "Iz",    "wx",
-                                               "wy", "wz", "Wx", "Wy", "Wz", "Speed", "iterPerFrame"};
-            const QString key = line.left(line.indexOf(QLatin1Char('=')));
+        if (!c.presets.isEmpty() && !sectionIgnored) {
+            static const char *const keys[] = {"I1", "I2", "I3", "Ix", "Iy",    "Iz",           "wx",  "wy",
+                                               "wz", "Wx", "Wy", "Wz", "Speed", "iterPerFrame", "Body"};
             for (const char *k : keys)
-                if (key == QLatin1String(k)) c.recognised = true;
+                if (lineKey == QLatin1String(k)) c.recognised = true;
         }
 
         if (!momentsSeen && line.startsWith(QLatin1String("MomentsFromShape"))) {

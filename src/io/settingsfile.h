@@ -31,8 +31,9 @@ struct SettingsContent {
     bool momentsFromShape = true;     // "MomentsFromShape=0" turns it off; on when the file has no such line
     QList<Preset> presets;            // at most kMaxPresets
     int iterPerFrameLines = 0;        // "iterPerFrame" lines that belong to the kept presets
-    // A preset section or a line with a key the reader knows was seen: without either, the
-    // text is something other than a settings file.
+    // The appearance lines ("Color", "LineWidth", "Motion", "MomentsFromShape") or a preset
+    // section holding a key of the format were seen: without either, the text is something other
+    // than a settings file, even when it has lines in brackets.
     bool recognised = false;
 };
 

@@ -2,7 +2,11 @@
 // The language decision at start-up, and the program run as a user starts it.
 #include <QtTest>
 
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTranslator>
 
@@ -40,6 +44,73 @@ private slots:
                  russian ? QStringLiteral("Отмена") : QStringLiteral("Cancel"));
         QCoreApplication::removeTranslator(&toolkit);
         QCoreApplication::removeTranslator(&catalogue);
+    }
+
+    // Texts with a count take the plural forms of the language: English ones outside Russian.
+    void pluralForms_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en 1") << "en_US" << 1 << "the 1 preset";
+        QTest::newRow("en 2") << "en_US" << 2 << "the 2 presets";
+        QTest::newRow("en 0") << "de_DE" << 0 << "the 0 presets";
+        QTest::newRow("ru 1") << "ru_RU" << 1 << "1 набор";
+        QTest::newRow("ru 3") << "ru_RU" << 3 << "3 набора";
+        QTest::newRow("ru 5") << "ru_RU" << 5 << "5 наборов";
+        QTest::newRow("ru 21") << "ru_RU" << 21 << "21 набор";
+        QTest::newRow("ru 14") << "ru_RU" << 14 << "14 наборов";
+    }
+
+    void pluralForms()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, n);
+        QTranslator catalogue, toolkit, plurals;
+        kvelta::loadCatalogues(locale, catalogue, toolkit);
+        QCOMPARE(kvelta::loadPluralForms(locale, plurals), locale != QLatin1String("ru_RU"));
+        QCoreApplication::installTranslator(&plurals);
+        QCoreApplication::installTranslator(&catalogue);
+        const QString text = QCoreApplication::translate("MainWindow", "the %n preset(s)", "imported", n);
+        QCoreApplication::removeTranslator(&catalogue);
+        QCoreApplication::removeTranslator(&plurals);
+        QTEST(text, "text");
+    }
+
+    // Under ru_RU the file dialogs are Russian throughout: the toolkit's own catalogue, as the
+    // system installed it with Qt, comes beside the program's.
+    void fileDialogInRussian()
+    {
+        QTranslator catalogue, toolkit, qtbase;
+        QVERIFY(kvelta::loadCatalogues(QStringLiteral("ru_RU"), catalogue, toolkit));
+        if (!kvelta::loadToolkitCatalogue(QStringLiteral("ru_RU"), qtbase))
+            QSKIP("the system has no qtbase_ru catalogue (Debian: qt6-translations-l10n, qttranslations5-l10n)");
+        QVERIFY(!kvelta::loadToolkitCatalogue(QStringLiteral("en_US"), qtbase));
+        QCoreApplication::installTranslator(&qtbase);
+        QCoreApplication::installTranslator(&catalogue);
+        QCoreApplication::installTranslator(&toolkit);
+        QStringList texts;
+        {
+            QFileDialog dialog(nullptr, QStringLiteral("x"), QDir::tempPath(), QStringLiteral("OBJ (*.obj)"));
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            for (const char *name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
+                QLabel *label = dialog.findChild<QLabel *>(QLatin1String(name));
+                QVERIFY2(label, name);
+                texts << label->text();
+            }
+            QDialogButtonBox *buttons = dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+            QVERIFY(buttons);
+            texts << buttons->button(QDialogButtonBox::Open)->text();
+        }
+        QCoreApplication::removeTranslator(&toolkit);
+        QCoreApplication::removeTranslator(&catalogue);
+        QCoreApplication::removeTranslator(&qtbase);
+        const QStringList english{"Look in:", "File &name:", "Files of type:", "&Open"};
+        for (int i = 0; i < texts.size(); ++i) {
+            QVERIFY2(texts[i] != english[i], qPrintable(texts[i]));
+            QVERIFY2(texts[i].contains(QRegularExpression(QStringLiteral("[А-Яа-я]"))), qPrintable(texts[i]));
+        }
     }
 
     // The real program: started in its data folder with a fresh home, it opens its window and

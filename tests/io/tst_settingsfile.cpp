@@ -660,22 +660,26 @@ void TestSettingsFile::motionKey()
     QCOMPARE(rewrite(again), rewrite(c));
 }
 
-// Whether the text is a settings file at all: a preset section, or a line with a key of the
-// format. Text without either is something else picked by mistake.
+// Whether the text is a settings file at all: the appearance lines, or a preset section that
+// holds a key of the format. Text without either is something else picked by mistake.
 void TestSettingsFile::recognised_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("recognised");
-    QTest::newRow("a preset section") << "[Spin]\n" << true;
+    QTest::newRow("a preset with a key") << "[Spin]\nIx=2\n" << true;
     QTest::newRow("display lines only") << "Color=ff0000\nLineWidth=2\n" << true;
-    QTest::newRow("a preset key before any section") << "Ix=2\n" << true;
-    QTest::newRow("an old file's key") << "# comment\nwy=0.5\n" << true;
+    QTest::newRow("an old file's key in a section") << "# comment\n[Spin]\nwy=0.5\n" << true;
+    QTest::newRow("a body in a section") << "[Spin]\nBody=book.obj\n" << true;
+    QTest::newRow("the motion line alone") << "Motion=Exact\n" << true;
+    QTest::newRow("a shopping list") << "[milk]\neggs\nbread\nbutter\n" << false;
+    QTest::newRow("a section without keys") << "[Spin]\n" << false;
+    QTest::newRow("a section with other keys") << "[milk]\nprice=2\nColour=white\n" << false;
+    QTest::newRow("a preset key before any section") << "Ix=2\n" << false;
     QTest::newRow("empty") << "" << false;
     QTest::newRow("plain text") << "hello world\n" << false;
     QTest::newRow("comments only") << "# [Spin]\n# Ix=2\n" << false;
     QTest::newRow("keys of something else") << "width=3\nname = value\nIxx=1\n" << false;
-    QTest::newRow("a key without '='") << "Ix 2\n" << false;
-    QTest::newRow("the motion line alone") << "Motion=Exact\n" << true;
+    QTest::newRow("a key without '='") << "[Spin]\nIx 2\n" << false;
 }
 
 void TestSettingsFile::recognised()
