@@ -17,6 +17,7 @@ target_compile_definitions(kvelta_io PRIVATE KVELTA_DATA_RELDIR="${KVELTA_DATA_R
 install(TARGETS kvelta RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES data/arrow.obj3 data/cylinder.obj data/default.ini
         data/t_handle.obj data/racket.obj data/book.obj data/coin.obj data/pencil.obj
+        data/plate.obj data/wide_plate.obj data/disc.obj data/sphere.obj
         DESTINATION ${CMAKE_INSTALL_DATADIR}/kvelta)
 
 configure_file(res/linux/kvelta.desktop.in ${PROJECT_BINARY_DIR}/linux/${KVELTA_APP_ID}.desktop @ONLY)

@@ -36,9 +36,13 @@ ki_expected() {
     share/kvelta/coin.obj \
     share/kvelta/cylinder.obj \
     share/kvelta/default.ini \
+    share/kvelta/disc.obj \
     share/kvelta/pencil.obj \
+    share/kvelta/plate.obj \
     share/kvelta/racket.obj \
+    share/kvelta/sphere.obj \
     share/kvelta/t_handle.obj \
+    share/kvelta/wide_plate.obj \
     share/metainfo/$ki_id.metainfo.xml
   for s in 16 32 48 64 128 256; do echo "share/icons/hicolor/${s}x$s/apps/$ki_id.png"; done
 }

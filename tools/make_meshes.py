@@ -26,6 +26,12 @@ The bodies, each about 1 long, modelled along their principal axes:
 - coin.obj: a coin, radius 0.5 and 0.08 thick, axis along Y: a flat symmetric top.
 - pencil.obj: a hexagonal pencil 1.0 long along Y, 0.09 across the corners, sharpened to a point
   at +Y: a long symmetric top.
+- plate.obj: a thin plate 1.0 × 0.7071 × 0.05 in the XY plane; as thin plates do, its moments are
+  nearly 1 : 2 : 3 (the largest the sum of the other two, about Z).
+- wide_plate.obj: a thin plate 1.0 × 0.5774 × 0.05, moments nearly 1 : 3 : 4.
+- disc.obj: a thin disc, radius 0.5 and 0.06 thick, axis along Z: moments nearly 1 : 1 : 2.
+- sphere.obj: a sphere of radius 0.5, an icosahedron divided three times: its moments are equal,
+  as the icosahedron's symmetry makes them for any such mesh.
 """
 
 import math
@@ -187,6 +193,42 @@ def box(a, b, c):
                  [(0, 1, 2), (0, 2, 3)], c)
 
 
+def turned_to_z(m):
+    """The mesh turned a quarter about X, so that its Y axis becomes Z (a rotation keeps the
+    winding)."""
+    m.vertices = [(x, -z, y) for x, y, z in m.vertices]
+    return m
+
+
+def icosphere(radius=0.5, divisions=3):
+    t = (1 + math.sqrt(5)) / 2
+    m = Mesh()
+    for x, y, z in ((-1, t, 0), (1, t, 0), (-1, -t, 0), (1, -t, 0), (0, -1, t), (0, 1, t), (0, -1, -t),
+                    (0, 1, -t), (t, 0, -1), (t, 0, 1), (-t, 0, -1), (-t, 0, 1)):
+        n = math.sqrt(x * x + y * y + z * z)
+        m.vertex(radius * x / n, radius * y / n, radius * z / n)
+    faces = [(0, 11, 5), (0, 5, 1), (0, 1, 7), (0, 7, 10), (0, 10, 11), (1, 5, 9), (5, 11, 4), (11, 10, 2),
+             (10, 7, 6), (7, 1, 8), (3, 9, 4), (3, 4, 2), (3, 2, 6), (3, 6, 8), (3, 8, 9), (4, 9, 5),
+             (2, 4, 11), (6, 2, 10), (8, 6, 7), (9, 8, 1)]
+    for _ in range(divisions):
+        middle = {}
+
+        def mid(a, b):
+            key = (min(a, b), max(a, b))
+            if key not in middle:
+                p = [(u + v) / 2 for u, v in zip(m.vertices[a], m.vertices[b])]
+                n = math.sqrt(sum(c * c for c in p))
+                middle[key] = m.vertex(*(radius * c / n for c in p))
+            return middle[key]
+
+        faces = [f for a, b, c in faces
+                 for f in ((a, mid(a, b), mid(c, a)), (b, mid(b, c), mid(a, b)), (c, mid(c, a), mid(b, c)),
+                           (mid(a, b), mid(b, c), mid(c, a)))]
+    for a, b, c in faces:
+        m.triangle(a, b, c, centroid(m, (a, b, c)))
+    return m
+
+
 def pencil(length=1.0, radius=0.045, point=0.12):
     m = Mesh()
     end = m.vertex(0.0, -length / 2, 0.0)
@@ -243,6 +285,10 @@ def main():
         (box(0.7, 1.0, 0.2), "book.obj", "Book: box 0.7 x 1.0 x 0.2"),
         (cylinder(64, 0.5, 0.04), "coin.obj", "Coin: radius 0.5, 0.08 thick, axis Y"),
         (pencil(), "pencil.obj", "Hexagonal pencil, 1.0 long along Y, sharpened at +Y"),
+        (box(1.0, 0.7071, 0.05), "plate.obj", "Thin plate: box 1.0 x 0.7071 x 0.05"),
+        (box(1.0, 0.5774, 0.05), "wide_plate.obj", "Thin plate: box 1.0 x 0.5774 x 0.05"),
+        (turned_to_z(cylinder(64, 0.5, 0.03)), "disc.obj", "Disc: radius 0.5, 0.06 thick, axis Z"),
+        (icosphere(), "sphere.obj", "Sphere: radius 0.5, icosahedron divided three times"),
     ]
     for m, name, description in meshes:
         check_closed_outward(m, name)

@@ -13,6 +13,41 @@ namespace kvelta {
 
 const double kBodyFitRadius = std::hypot(0.35, 0.5);
 
+namespace {
+
+// An open or broken mesh is still shown at the view's size, about the middle of its bounding box.
+void fitBoundingBox(const ObjMesh &mesh, BodyShape &shape)
+{
+    double low[3], high[3];
+    bool any = false;
+    for (std::size_t v = 0; v + 2 < mesh.vertices.size(); v += 3) {
+        const float *p = &mesh.vertices[v];
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) continue;
+        for (int k = 0; k < 3; ++k) {
+            low[k] = any ? std::min(low[k], double(p[k])) : p[k];
+            high[k] = any ? std::max(high[k], double(p[k])) : p[k];
+        }
+        any = true;
+    }
+    if (!any) return;
+    double centre[3], farthest = 0;
+    for (int k = 0; k < 3; ++k) centre[k] = (low[k] + high[k]) / 2;
+    for (std::size_t v = 0; v + 2 < mesh.vertices.size(); v += 3) {
+        const float *p = &mesh.vertices[v];
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) continue;
+        farthest = std::max(farthest, std::hypot(p[0] - centre[0], p[1] - centre[1], p[2] - centre[2]));
+    }
+    shape.scale = farthest > 0 ? kBodyFitRadius / farthest : 1.0;
+    for (int k = 0; k < 3; ++k) {
+        shape.size[k] = high[k] - low[k];
+        shape.transform[5 * k] = shape.scale;
+        shape.transform[12 + k] = -shape.scale * centre[k];
+    }
+    shape.boxFitted = true;
+}
+
+} // namespace
+
 BodyShape bodyShapeFromFile(const QString &path)
 {
     ObjMesh mesh;
@@ -27,7 +62,10 @@ BodyShape bodyShapeFromMesh(ObjMesh &mesh)
     shape.read = true;
     const MassResult result = massProperties(mesh.vertices, mesh.triangles);
     shape.fault = result.fault;
-    if (!result.ok()) return shape;
+    if (!result.ok()) {
+        fitBoundingBox(mesh, shape);
+        return shape;
+    }
     shape.body = result.body;
 
     // The mesh on its principal axes: its extents there and its farthest vertex from the centre.

@@ -3,7 +3,8 @@
 // presets name. With the action on, a mesh loaded by the user or by a preset is moved so that its
 // centre of mass is at the origin and its principal axes lie along X, Y and Z, scaled to the size
 // of the default body, and the panel gets its principal moments over the smallest. A mesh that is
-// no closed surface keeps the typed moments and is drawn as stored; the status bar says why.
+// no closed surface keeps the typed moments and is only centred and scaled to the view by its
+// bounding box; the status bar says why.
 #include "mainwindow.h"
 
 #include <QAction>
@@ -57,9 +58,7 @@ void MainWindow::applyBodyShape(const kvelta::BodyShape *known)
     if (!shape.read) return;
 
     QString note;
-    if (!shape.ok()) {
-        note = tr(". Moments not from the shape: %1").arg(kvelta::meshFaultText(shape.fault));
-    } else {
+    if (shape.ok() || shape.boxFitted) {
         std::copy(shape.transform, shape.transform + 16, glWidget->meshTransform);
         // A view already on screen builds its lists again; a new one builds them when first shown.
         if (glWidget->isValid()) {
@@ -67,6 +66,11 @@ void MainWindow::applyBodyShape(const kvelta::BodyShape *known)
             glWidget->initializeGL();
             glWidget->doneCurrent();
         }
+    }
+    if (!shape.ok()) {
+        note = tr(". Moments not from the shape: %1").arg(kvelta::meshFaultText(shape.fault));
+        if (shape.boxFitted) note += tr("; the typed moments stay, the mesh is centred and scaled to the view");
+    } else {
         const QString summary = kvelta::bodyShapeSummary(shape);
         glWidget->setToolTip(summary);
         messageLabel->setToolTip(summary);

@@ -6,6 +6,7 @@
 // settings file; and the T-handle preset flips at the half period of the exact solution.
 #include <QtTest>
 
+#include <QComboBox>
 #include <QLabel>
 
 #include <boost/math/special_functions/ellint_1.hpp>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bodyshape.h"
 #include "glframe.h"
 #include "glwidget.h"
 #include "mainwindow.h"
@@ -156,6 +158,11 @@ private slots:
         QVERIFY(testutil::writeAll(work.filePath("cube.obj"), kCube));
         QVERIFY(testutil::writeAll(work.filePath("open-cube.obj"), openCube()));
         QVERIFY(testutil::writeAll(work.filePath("inside-out.obj"), insideOutCube()));
+        // The T-handle with its last triangle left out: no closed surface any more.
+        QByteArray t = testutil::readAll(work.filePath("t_handle.obj"));
+        t.chop(1);
+        t.truncate(t.lastIndexOf('\n') + 1);
+        QVERIFY(testutil::writeAll(work.filePath("open-t.obj"), t));
     }
 
     void init()
@@ -211,9 +218,12 @@ private slots:
 
     // Seen face on (X right, Y up), the T lies in its principal frame: its centre of mass in the
     // middle, scaled so that its farthest corner is as far out as the default cylinder's rims
-    // (√(0.35² + 0.5²)), all times the view's zoom. As stored it stands on y = 0, unscaled.
+    // (√(0.35² + 0.5²)), all times the view's zoom. As stored it stands on y = 0, unscaled. Open,
+    // it has no centre of mass: the middle of its bounding box is put in the middle, and its
+    // farthest corner from there as far out as a closed body's.
     void drawnOnPrincipalAxes_data()
     {
+        QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("fromShape");
         QTest::addColumn<double>("left");
         QTest::addColumn<double>("right");
@@ -221,16 +231,20 @@ private slots:
         QTest::addColumn<double>("up");
         const THandle t;
         const double s = 0.7 * std::hypot(0.35, 0.5) / t.farthest;
-        QTest::newRow("from its shape") << true << -0.5 * s << 0.5 * s << -t.yc * s << (0.6 - t.yc) * s;
-        QTest::newRow("as stored") << false << -0.35 << 0.35 << 0.0 << 0.42;
+        QTest::newRow("from its shape") << "t_handle.obj" << true << -0.5 * s << 0.5 * s << -t.yc * s
+                                        << (0.6 - t.yc) * s;
+        QTest::newRow("as stored") << "t_handle.obj" << false << -0.35 << 0.35 << 0.0 << 0.42;
+        const double box = 0.7 * std::hypot(0.35, 0.5) / std::hypot(0.5, 0.3, 0.08);
+        QTest::newRow("open, by its box") << "open-t.obj" << true << -0.5 * box << 0.5 * box << -0.3 * box << 0.3 * box;
     }
 
     void drawnOnPrincipalAxes()
     {
+        QFETCH(QString, file);
         QFETCH(bool, fromShape);
         w->actionMomentsFromShape->setChecked(fromShape);
         w->ui->Ell->setChecked(false);
-        load("t_handle.obj");
+        load(file);
         QTRY_VERIFY(w->glWidget->isValid());
         const QImage img = glframe::frame(w->glWidget);
         const Extent e = greyExtent(img);
@@ -257,7 +271,9 @@ private slots:
         QTest::newRow("inside out") << "inside-out.obj"
                                     << "; moments from its shape; it was wound inside out and has been turned" << 1.0;
         QTest::newRow("a face missing") << "open-cube.obj"
-                                        << ". Moments not from the shape: not closed: edge 2–3 belongs to 1 triangle"
+                                        << ". Moments not from the shape: not closed: edge 2–3 belongs to 1 "
+                                           "triangle; the typed moments stay, the mesh is centred and scaled to "
+                                           "the view"
                                         << 2.0;
     }
 
@@ -318,6 +334,55 @@ private slots:
         QCOMPARE(w->glWidget, view);
         QCOMPARE(w->objectFile, body);
         QCOMPARE(w->glWidget->Ix, 4.0); // the preset's own values
+    }
+
+    // Every shipped preset turns a body whose shape has the preset's moments, so that switching
+    // "Moments from the body's shape" on or off shows the same motion.
+    void shippedPresetsMatchTheirBodies()
+    {
+        QFile file(QStringLiteral(KVELTA_DATA_DIR "/default.ini"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QTextStream in(&file);
+        const kvelta::SettingsContent c = kvelta::readSettings(in);
+        QVERIFY(c.presets.size() >= 14);
+        for (const kvelta::Preset &p : c.presets) {
+            QVERIFY2(!p.body.isEmpty(), qPrintable(p.name));
+            const kvelta::BodyShape shape = kvelta::bodyShapeFromFile(QStringLiteral(KVELTA_DATA_DIR "/") + p.body);
+            QVERIFY2(shape.ok(), qPrintable(p.name));
+            const double typed[3] = {p.ix, p.iy, p.iz};
+            const double smallest = std::min({p.ix, p.iy, p.iz});
+            // The file holds six significant digits.
+            for (int k = 0; k < 3; ++k)
+                QVERIFY2(std::abs(shape.panelMoments[k] - typed[k] / smallest) < 1e-5 * typed[k] / smallest,
+                         qPrintable(QString("%1, axis %2: %3").arg(p.name).arg(k).arg(shape.panelMoments[k])));
+        }
+    }
+
+    // A preset of the user's without a body keeps the body shown: the status bar says that its
+    // moments are typed, not the shape's.
+    void presetWithoutBodySaysSo()
+    {
+        // Picked with the keyboard, as a user does in the selector.
+        QComboBox *selector = w->ui->Settings;
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        selector->setFocus();
+        QTRY_VERIFY(selector->hasFocus());
+        QTest::keyClick(selector, Qt::Key_Down);
+        QCOMPARE(selector->currentIndex(), 1);
+        QVERIFY(w->objectFile.endsWith("t_handle.obj"));
+        QTest::keyClick(selector, Qt::Key_Up);
+        QCOMPARE(selector->currentIndex(), 0);
+        QCOMPARE(w->messageLabel->text(), QStringLiteral("<small>Preset “Typed” names no body: its moments are the "
+                                                         "typed ones, not those of the body's shape</small>"));
+        QCOMPARE(panel(1), 2.0);
+        QVERIFY(w->objectFile.endsWith("t_handle.obj")); // the body shown stays
+        // Typed moments are all there is with the action off: nothing to say then.
+        w->actionMomentsFromShape->setChecked(false);
+        QTest::keyClick(selector, Qt::Key_Down);
+        QTest::keyClick(selector, Qt::Key_Up);
+        QCOMPARE(selector->currentIndex(), 0);
+        QVERIFY(!w->messageLabel->text().contains(QLatin1String("names no body")));
     }
 
     // "Body=" goes back into the settings file with its preset, and only there; a window that
