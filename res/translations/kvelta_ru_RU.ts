@@ -89,6 +89,18 @@ Principal moments of inertia %5, %6, %7 (density 1)</source>
 <context>
     <name>MainWindow</name>
     <message>
+        <source>Written: %1</source>
+        <translation>Записано: %1</translation>
+    </message>
+    <message>
+        <source>Preset “%1” names no body: its moments are the typed ones, not those of the body&apos;s shape</source>
+        <translation>Набор «%1» не называет тела: его моменты инерции введены вручную, а не взяты из формы тела</translation>
+    </message>
+    <message>
+        <source>; the typed moments stay, the mesh is centred and scaled to the view</source>
+        <translation>; введённые моменты остаются, сетка отцентрирована и вписана в окно просмотра</translation>
+    </message>
+    <message>
         <source>Moments from the body&apos;s shape</source>
         <translation>Моменты инерции по форме тела</translation>
     </message>
@@ -105,8 +117,8 @@ Principal moments of inertia %5, %6, %7 (density 1)</source>
         <translation>; его треугольники были обращены внутрь, он вывернут обратно</translation>
     </message>
     <message>
-        <source>View</source>
-        <translation>Вид</translation>
+        <source>&amp;View</source>
+        <translation>&amp;Вид</translation>
     </message>
     <message>
         <source>Angular velocity plot</source>
@@ -261,8 +273,26 @@ Do you want to replace it?</source>
         <translation>Замена наборов</translation>
     </message>
     <message>
-        <source>Replace the %1 presets with the %2 in %3?</source>
-        <translation>Заменить текущие наборы (%1) наборами из %3 (%2)?</translation>
+        <source>Replace %1 with %2 in %3?</source>
+        <translation>Заменить %1 на %2 из %3?</translation>
+    </message>
+    <message numerus="yes">
+        <source>the %n preset(s)</source>
+        <comment>replaced</comment>
+        <translation>
+            <numerusform>%n набор</numerusform>
+            <numerusform>%n набора</numerusform>
+            <numerusform>%n наборов</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>the %n preset(s)</source>
+        <comment>imported</comment>
+        <translation>
+            <numerusform>%n набор</numerusform>
+            <numerusform>%n набора</numerusform>
+            <numerusform>%n наборов</numerusform>
+        </translation>
     </message>
     <message>
         <source>Replace</source>
@@ -297,8 +327,8 @@ Looked for in:
         <translation>Это не картинка: </translation>
     </message>
     <message>
-        <source>No real body has these moments of inertia: each is at most the sum of the other two.</source>
-        <translation>Ни у одного реального тела нет таких моментов инерции: каждый из них не больше суммы двух других.</translation>
+        <source>No real body has these moments of inertia: %1 = %2 is more than %3 + %4 = %5.</source>
+        <translation>Ни у одного реального тела нет таких моментов инерции: %1 = %2 больше, чем %3 + %4 = %5.</translation>
     </message>
     <message>
         <source>The integration became unstable: lower Speed or raise Iterations/frame</source>
@@ -388,12 +418,12 @@ Looked for in:
         <translation>&amp;Файл</translation>
     </message>
     <message>
-        <source>Settings</source>
-        <translation>Настройки</translation>
+        <source>&amp;Settings</source>
+        <translation>&amp;Настройки</translation>
     </message>
     <message>
-        <source>Help</source>
-        <translation>Справка</translation>
+        <source>&amp;Help</source>
+        <translation>&amp;Справка</translation>
     </message>
     <message>
         <source>Load triangulated OBJ...</source>
@@ -432,8 +462,8 @@ Looked for in:
         <translation>&amp;Инфо</translation>
     </message>
     <message>
-        <source>Simulation</source>
-        <translation>Моделирование</translation>
+        <source>Si&amp;mulation</source>
+        <translation>&amp;Моделирование</translation>
     </message>
     <message>
         <source>Classic (explicit Euler)</source>
@@ -650,7 +680,7 @@ Looked for in:
 &lt;p align=&quot;center&quot; style=&quot; margin:0px; text-indent:0px;&quot;&gt;&lt;img src=&quot;:/images/formula.png&quot; /&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body style=&quot; font-family:&apos;Ubuntu&apos;; font-size:10pt; font-weight:400; font-style:normal;&quot;&gt;
 &lt;p align=&quot;justify&quot; style=&quot; margin:0px; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;; font-weight:600;&quot;&gt;Kvelta&lt;/span&gt;&lt;/p&gt;
-&lt;p align=&quot;justify&quot; style=&quot; margin:0px; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;;&quot;&gt;Используйте стрелки (&lt;/span&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;; font-weight:600;&quot;&gt;↑↓&lt;/span&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;;&quot;&gt;) в окне 3D просмотра чтобы увеличить/уменьшить объект. &lt;/span&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;; font-weight:600;&quot;&gt;X,Y,Z&lt;/span&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;;&quot;&gt; для поворотов вдоль стационарных осей, &lt;/span&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;; font-weight:600;&quot;&gt;U,V,W&lt;/span&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;;&quot;&gt; для поворотов вдоль локальных осей объекта. &lt;/span&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;; font-weight:600;&quot;&gt;Пробел&lt;/span&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;;&quot;&gt; для сброса/паузы. &lt;/span&gt;&lt;/p&gt;
+&lt;p align=&quot;justify&quot; style=&quot; margin:0px; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;;&quot;&gt;Используйте стрелки (&lt;/span&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;; font-weight:600;&quot;&gt;↑↓&lt;/span&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;;&quot;&gt;) в окне 3D просмотра чтобы увеличить/уменьшить объект. &lt;/span&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;; font-weight:600;&quot;&gt;X,Y,Z&lt;/span&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;;&quot;&gt; для поворотов вокруг стационарных осей, &lt;/span&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;; font-weight:600;&quot;&gt;U,V,W&lt;/span&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;;&quot;&gt; для поворотов вокруг локальных осей объекта. &lt;/span&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;; font-weight:600;&quot;&gt;Пробел&lt;/span&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;;&quot;&gt; для сброса/паузы. &lt;/span&gt;&lt;/p&gt;
 &lt;p align=&quot;justify&quot; style=&quot; margin:0px; text-indent:0px; -qt-paragraph-type:empty;&quot;&gt;&lt;br /&gt;&lt;/p&gt;
 &lt;p align=&quot;justify&quot; style=&quot; margin:0px; text-indent:0px;&quot;&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;;&quot;&gt;Расчеты поворотов с использованием &lt;/span&gt;&lt;a href=&quot;https://ru.wikipedia.org/wiki/%D0%A3%D1%80%D0%B0%D0%B2%D0%BD%D0%B5%D0%BD%D0%B8%D1%8F_%D0%AD%D0%B9%D0%BB%D0%B5%D1%80%D0%B0&quot;&gt;&lt;span style=&quot; font-family:&apos;Sans&apos;; text-decoration: underline; color:#0000ff;&quot;&gt;уравнений Эйлера&lt;/span&gt;&lt;/a&gt;&lt;/p&gt;
 &lt;p align=&quot;justify&quot; style=&quot; margin:0px; text-indent:0px; -qt-paragraph-type:empty;&quot;&gt;&lt;br /&gt;&lt;/p&gt;
@@ -661,8 +691,12 @@ Looked for in:
         <translation>версия: </translation>
     </message>
     <message>
-        <source>licence: </source>
-        <translation>лицензия: </translation>
+        <source>Simulation menu: Classic integrates Euler&apos;s equations with explicit Euler sub-steps (Iterations/frame a tick); Exact turns the body along the closed-form solution of the motion started from the panel. With Classic, the exact motion from the same start can be shown as a ghost, and the plot adds how far the body is off it. Each trace follows the negative end of its axis.</source>
+        <translation>Меню «Моделирование»: «Классическое» интегрирует уравнения Эйлера явными шагами метода Эйлера (Итерации/кадр за такт); «Точное» поворачивает тело по решению в замкнутой форме для движения, заданного на панели. В классическом режиме точное движение из того же начала можно показать призраком, а на графике появляется, насколько тело от него отклонилось. Каждый след идёт за отрицательным концом своей оси.</translation>
+    </message>
+    <message>
+        <source>Licence: GNU General Public License, version 3 or later</source>
+        <translation>Лицензия: GNU General Public License, версия 3 или более поздняя</translation>
     </message>
 </context>
 </TS>

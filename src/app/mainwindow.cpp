@@ -54,16 +54,47 @@ QString MainWindow::Dialogs::saveFileName(QWidget *parent, const QString &captio
     return QFileDialog::getSaveFileName(parent, caption, dir, filter);
 }
 
+namespace {
+
+// The toolkit sizes an input dialog by its field alone, so that a window manager cuts a longer
+// title ("Export options"); the dialog is made wide enough for the title and the title bar's buttons.
+void fitTitle(QInputDialog &dialog)
+{
+    const int titleBarButtons = 160;
+    dialog.setMinimumWidth(qMax(dialog.minimumSizeHint().width(),
+                                dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + titleBarButtons));
+}
+
+} // namespace
+
 int MainWindow::Dialogs::getInt(QWidget *parent, const QString &title, const QString &label, int value, int min,
                                 int max, int step, bool *ok)
 {
-    return QInputDialog::getInt(parent, title, label, value, min, max, step, ok);
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setIntRange(min, max);
+    dialog.setIntValue(value);
+    dialog.setIntStep(step);
+    fitTitle(dialog);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (ok) *ok = accepted;
+    return accepted ? dialog.intValue() : value;
 }
 
 double MainWindow::Dialogs::getDouble(QWidget *parent, const QString &title, const QString &label, double value,
                                       double min, double max, int decimals, bool *ok)
 {
-    return QInputDialog::getDouble(parent, title, label, value, min, max, decimals, ok);
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setDoubleDecimals(decimals);
+    dialog.setDoubleRange(min, max);
+    dialog.setDoubleValue(value);
+    fitTitle(dialog);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (ok) *ok = accepted;
+    return accepted ? dialog.doubleValue() : value;
 }
 
 QColor MainWindow::Dialogs::getColor(const QColor &initial, QWidget *parent)
@@ -104,6 +135,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->setupUi(this);
     setupViewMenu();
     setupBodyActions();
+    connect(ui->Settings, QOverload<int>::of(&QComboBox::activated), this, &MainWindow::notePresetWithoutBody);
 
     omegaXText = QStringLiteral("<font color=red>&omega;<sub>X</sub>");
     omegaYText = QStringLiteral("<font color=green>&omega;<sub>Y</sub>");
@@ -319,13 +351,27 @@ void MainWindow::LoadValues()
 void MainWindow::noteMoments()
 {
     if (!messageLabel) return;
-    const QString note = QLatin1String("<small>")
-                         + tr("No real body has these moments of inertia: each is at most the sum of the other two.")
-                         + QLatin1String("</small>");
-    if (!kvelta::momentsOfARealBody(glWidget->Ix, glWidget->Iy, glWidget->Iz))
-        messageLabel->setText(note);
-    else if (messageLabel->text() == note)
-        messageLabel->clear();
+    const bool real = kvelta::momentsOfARealBody(glWidget->Ix, glWidget->Iy, glWidget->Iz);
+    if (real) {
+        if (messageLabel->text() == shownMomentsNote) messageLabel->clear();
+        shownMomentsNote.clear();
+        return;
+    }
+    // Only the largest moment can exceed the other two together: the note names that inequality.
+    const double I[3] = {glWidget->Ix, glWidget->Iy, glWidget->Iz};
+    const char *const names[3] = {"Ix", "Iy", "Iz"};
+    int k = 0;
+    for (int i = 1; i < 3; ++i)
+        if (I[i] > I[k]) k = i;
+    const int a = (k + 1) % 3, b = (k + 2) % 3;
+    const QLocale locale;
+    shownMomentsNote =
+        QLatin1String("<small>")
+        + tr("No real body has these moments of inertia: %1 = %2 is more than %3 + %4 = %5.")
+              .arg(QLatin1String(names[k]), locale.toString(I[k], 'g', 6), QLatin1String(names[qMin(a, b)]),
+                   QLatin1String(names[qMax(a, b)]), locale.toString(I[a] + I[b], 'g', 6))
+        + QLatin1String("</small>");
+    messageLabel->setText(shownMomentsNote);
 }
 
 void MainWindow::on_Ix_valueChanged(double Lx)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QDir>
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -171,6 +172,7 @@ private:
     void applyBodyShape(const kvelta::BodyShape *known = nullptr);
     // The body a preset names, looked up like the data files; false (and a warning) when missing.
     bool loadPresetBody(const QString &name);
+    void notePresetWithoutBody(int index);
     void attachViewExtras();
     void releaseViewExtras();
     // The Simulation menu (mainwindow_motion.cpp): the exact motion starts afresh wherever the
@@ -178,6 +180,16 @@ private:
     void restartExactMotion();
     void showExactProblem();
     QString shownExactProblem; // the status text showExactProblem last put up
+    QString shownMomentsNote;  // the status text noteMoments last put up
+
+    // The file dialogs of one kind ("mesh", "texture", "settings", "image", "lines", "video", "csv")
+    // open where the last one of that kind was answered, else in fallback.
+    QString askOpenFile(const QString &kind, const QString &caption, const QString &fallback, const QString &filter);
+    QString askSaveFile(QWidget *parent, const QString &kind, const QString &caption, const QString &fallback,
+                        const QString &filter);
+    QHash<QString, QString> lastFolders;
+    // A written export, named in the status bar.
+    void sayWritten(const QString &path);
 
     void reportMissingDataFiles();
     void widenPresetList();

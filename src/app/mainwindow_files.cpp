@@ -41,8 +41,8 @@ void MainWindow::replaceView(const QString &kind, const QString &path, const cha
 void MainWindow::on_actionLoad_triangulated_OBJ_triggered()
 {
     stopBeforeLoad();
-    const QString path = dialogs->openFileName(this, tr("Open triangulated OBJ"), QDir::currentPath(),
-                                               tr("3D Objects *.obj (*.obj);;All files (*.*)"));
+    const QString path = askOpenFile(QStringLiteral("mesh"), tr("Open triangulated OBJ"), QDir::currentPath(),
+                                     tr("3D Objects *.obj (*.obj);;All files (*.*)"));
     if (path.isEmpty()) return;
     // A device or a pipe would be read forever (or wait for a writer); the view stays as it is.
     const QFileInfo info(path);
@@ -83,8 +83,8 @@ void MainWindow::on_actionLoad_triangulated_OBJ_triggered()
 void MainWindow::on_actionLoad_texture_triggered()
 {
     stopBeforeLoad();
-    const QString path = dialogs->openFileName(
-        this, tr("Select image for texture"), QDir::currentPath(),
+    const QString path = askOpenFile(
+        QStringLiteral("texture"), tr("Select image for texture"), QDir::currentPath(),
         tr("Images (*.bmp *.gif *.jpg *.jpeg *.png *.pbm *.pgm *.ppm *.tiff *.xbm *.xpm);;All files (*.*)"));
     if (path.isEmpty()) return;
     // The view is replaced only for a picture that reads; a pipe or device is not even opened.
@@ -114,12 +114,15 @@ void MainWindow::on_actionExport_as_image_triggered()
                  .arg(w));
         return;
     }
-    QString path = dialogs->saveFileName(this, tr("Export as image"), homePath, tr("Images *.png (*.png)"));
+    QString path =
+        askSaveFile(this, QStringLiteral("image"), tr("Export as image"), homePath, tr("Images *.png (*.png)"));
     if (path.isEmpty()) return;
     if (!kvelta::mayReplace(this, path, kvelta::withExtension(path, QStringLiteral("png")))) return;
     path = kvelta::withExtension(path, QStringLiteral("png"));
     if (!kvelta::saveAtomically(path, [&image](QIODevice &file) { return image.save(&file, "PNG"); }))
         warn(tr("Can't write to ") + path);
+    else
+        sayWritten(path);
 }
 
 void MainWindow::on_actionExport_lines_as_OBJ_triggered()
@@ -129,12 +132,34 @@ void MainWindow::on_actionExport_lines_as_OBJ_triggered()
         return;
     }
     if (!glWidget->drawX && !glWidget->drawY && !glWidget->drawZ) return;
-    QString path = dialogs->saveFileName(this, tr("Export lines as OBJ"), homePath,
-                                         tr("3D Objects *.obj (*.obj);;All files (*.*)"));
+    QString path = askSaveFile(this, QStringLiteral("lines"), tr("Export lines as OBJ"), homePath,
+                               tr("3D Objects *.obj (*.obj);;All files (*.*)"));
     if (path.isEmpty()) return;
     if (!kvelta::mayReplace(this, path, kvelta::withExtension(path, QStringLiteral("obj")))) return;
     path = kvelta::withExtension(path, QStringLiteral("obj"));
-    glWidget->saveLineToOBJ(path);
+    if (glWidget->saveLineToOBJ(path)) sayWritten(path);
+}
+
+QString MainWindow::askOpenFile(const QString &kind, const QString &caption, const QString &fallback,
+                                const QString &filter)
+{
+    const QString path = dialogs->openFileName(this, caption, lastFolders.value(kind, fallback), filter);
+    if (!path.isEmpty()) lastFolders.insert(kind, QFileInfo(path).absolutePath());
+    return path;
+}
+
+QString MainWindow::askSaveFile(QWidget *parent, const QString &kind, const QString &caption, const QString &fallback,
+                                const QString &filter)
+{
+    const QString path = dialogs->saveFileName(parent, caption, lastFolders.value(kind, fallback), filter);
+    if (!path.isEmpty()) lastFolders.insert(kind, QFileInfo(path).absolutePath());
+    return path;
+}
+
+void MainWindow::sayWritten(const QString &path)
+{
+    messageLabel->setText(QLatin1String("<small>") + tr("Written: %1").arg(path).toHtmlEscaped()
+                          + QLatin1String("</small>"));
 }
 
 void MainWindow::on_actionLine_width_triggered()

@@ -354,10 +354,25 @@ void MainWindow::on_delete_2_clicked()
     if (current > 0) ui->Settings->setCurrentIndex(current - 1);
 }
 
+// A preset the user picks that names no body keeps the body shown, whose shape does not say the
+// preset's moments: with the moments from the shape on, the status bar says so. Only on the
+// user's choice, not when the window itself shows a preset (at start, after an import).
+void MainWindow::notePresetWithoutBody(int index)
+{
+    if (index < 0 || index > lastSetting || !settingsBodies.at(index).isEmpty()) return;
+    if (!actionMomentsFromShape->isChecked()) return;
+    messageLabel->setText(QLatin1String("<small>")
+                          + tr("Preset “%1” names no body: its moments are the typed ones, not those of the body's "
+                               "shape")
+                                .arg(settingsNames.at(index))
+                                .toHtmlEscaped()
+                          + QLatin1String("</small>"));
+}
+
 void MainWindow::on_actionLoad_settings_file_triggered()
 {
-    const QString path = dialogs->openFileName(this, tr("Open settings file"), QDir::currentPath(),
-                                               tr("Settings *.ini (*.ini);;All files (*.*)"));
+    const QString path = askOpenFile(QStringLiteral("settings"), tr("Open settings file"), QDir::currentPath(),
+                                     tr("Settings *.ini (*.ini);;All files (*.*)"));
     if (path.isEmpty()) return;
     if (!mayBeSettingsFile(path)) {
         warn(tr("Not a settings file: ") + path);
@@ -378,10 +393,9 @@ void MainWindow::on_actionLoad_settings_file_triggered()
     // The user's own presets are gone afterwards, in the window and in the per-user file.
     if (lastSetting >= 0) {
         QMessageBox box(QMessageBox::Question, tr("Replace presets"),
-                        tr("Replace the %1 presets with the %2 in %3?")
-                            .arg(lastSetting + 1)
-                            .arg(int(content.presets.size()))
-                            .arg(path),
+                        tr("Replace %1 with %2 in %3?")
+                            .arg(tr("the %n preset(s)", "replaced", lastSetting + 1),
+                                 tr("the %n preset(s)", "imported", int(content.presets.size())), path),
                         QMessageBox::Yes | QMessageBox::Cancel, this);
         box.button(QMessageBox::Yes)->setText(tr("Replace"));
         box.setDefaultButton(QMessageBox::Cancel);

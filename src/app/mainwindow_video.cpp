@@ -66,7 +66,8 @@ void MainWindow::on_actionExport_video_triggered()
         return;
     }
     const QString ext = VideoEncoder::extension(recording.format);
-    QString path = dialogs->saveFileName(this, tr("Export video"), homePath, fileFilter(recording.format));
+    QString path =
+        askSaveFile(this, QStringLiteral("video"), tr("Export video"), homePath, fileFilter(recording.format));
     if (path.isEmpty()) return;
     if (!kvelta::mayReplace(this, path, kvelta::withExtension(path, ext))) return;
     path = kvelta::withExtension(path, ext);
@@ -112,7 +113,10 @@ void MainWindow::on_actionExport_video_triggered()
         }
         if (ok && !cancelled) ok = recorder.finish();
     }
-    if (!ok) warn(recorder.errorString());
+    if (!ok)
+        warn(recorder.errorString());
+    else if (!cancelled)
+        sayWritten(path);
     if (cancelled)
         messageLabel->setText(QLatin1String("<small>") + tr("Video export cancelled") + QLatin1String("</small>"));
 

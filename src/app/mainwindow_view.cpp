@@ -63,7 +63,7 @@ void MainWindow::releaseViewExtras()
 
 void MainWindow::retranslateViewMenu()
 {
-    menuView->setTitle(tr("View"));
+    menuView->setTitle(tr("&View"));
     actionAngular_velocity_plot->setText(tr("Angular velocity plot"));
     actionVectors->setText(tr("Angular momentum and velocity vectors"));
     if (poinsotControls) poinsotControls->retranslate();
@@ -112,8 +112,9 @@ void MainWindow::showPlot(bool on)
             plotWindow = new PlotWindow(motionRecord, this);
             plotWindow->startFolder = homePath;
             plotWindow->askSaveFileName = [this](const QString &caption, const QString &dir, const QString &filter) {
-                return dialogs->saveFileName(plotWindow, caption, dir, filter);
+                return askSaveFile(plotWindow, QStringLiteral("csv"), caption, dir, filter);
             };
+            connect(plotWindow, &PlotWindow::written, this, &MainWindow::sayWritten);
             // The window's shortcuts work from the plot's window as well: Ctrl+G closes it
             // again, Ctrl+Q ends the program, Ctrl+E exports the view.
             for (QAction *action : findChildren<QAction *>())

@@ -351,7 +351,10 @@ bool PlotWindow::exportCsv(const QString &path)
 {
     const bool ok = kvelta::saveAtomically(
         path, [this](const kvelta::OutputSink &sink) { return kvelta::writeMotionCsv(*record, sink); });
-    if (!ok) QMessageBox::warning(nullptr, tr("Warning"), tr("Can't write to ") + path);
+    if (!ok)
+        QMessageBox::warning(nullptr, tr("Warning"), tr("Can't write to ") + path);
+    else
+        emit written(path);
     return ok;
 }
 

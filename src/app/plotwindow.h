@@ -63,6 +63,8 @@ public:
 
 signals:
     void closed();
+    // The CSV export wrote path.
+    void written(const QString &path);
 
 public slots:
     void exportData();

@@ -382,14 +382,16 @@ void GLWidget::warn(const QString &text)
     QMessageBox::warning(nullptr, tr("Warning"), text);
 }
 
-void GLWidget::saveLineToOBJ(QString fileName)
+bool GLWidget::saveLineToOBJ(QString fileName)
 {
     const kvelta::TraceRef traces[3] = {
         {"XLine", xLines, xLinesEnd, drawX},
         {"YLine", yLines, yLinesEnd, drawY},
         {"ZLine", zLines, zLinesEnd, drawZ},
     };
-    if (!kvelta::saveAtomically(
+    if (kvelta::saveAtomically(
             fileName, [&traces](const kvelta::OutputSink &sink) { return kvelta::writeTraceObj(traces, sink); }))
-        warn(tr("Can't write to ") + fileName);
+        return true;
+    warn(tr("Can't write to ") + fileName);
+    return false;
 }

@@ -149,8 +149,8 @@ public:
     // A mesh file the window has already reported missing: the view does not report it again.
     void missingReported(const QByteArray &file) { reportedMissing.insert(file); }
 
-    // Writes the switched-on traces as OBJ polylines; reports its own failure.
-    void saveLineToOBJ(QString fileName);
+    // Writes the switched-on traces as OBJ polylines; reports its own failure and returns false then.
+    bool saveLineToOBJ(QString fileName);
 
     // Euler coefficient (a - b) / I; a zero (or negative) moment gives 0 so that
     // the equations stay finite for a degenerate body.

@@ -297,6 +297,7 @@ private slots:
         QCOMPARE(dialogs->intMax, 20000);
         QCOMPARE(dialogs->intStep, 10);
 
+        QCOMPARE(w->messageLabel->text(), "<small>Written: " + dialogs->saveAnswer + "</small>");
         QImage img(dialogs->saveAnswer, "PNG");
         QCOMPARE(img.size(), QSize(640, 640));
         const QColor bg(0, 0, 128);
@@ -365,6 +366,37 @@ private slots:
         w->ui->actionExport_lines_as_OBJ->trigger();
         QCOMPARE(dialogs->asked, QStringList{"Export lines as OBJ | 3D Objects *.obj (*.obj);;All files (*.*)"});
         QVERIFY(testutil::readAll(dialogs->saveAnswer).startsWith("#kvelta export:\no YLine\nv "));
+        QCOMPARE(w->messageLabel->text(), "<small>Written: " + dialogs->saveAnswer + "</small>");
+    }
+
+    // Each kind of file dialog opens where the last one of its kind was answered; the other
+    // kinds keep their own folder.
+    void dialogsRememberTheirFolder()
+    {
+        QTemporaryDir images, meshes;
+        w->glWidget->updateGL();
+        dialogs->intAnswer = 32;
+        dialogs->saveAnswer = images.filePath("a.png");
+        w->ui->actionExport_as_image->trigger();
+        QCOMPARE(dialogs->lastDir, QDir::homePath());
+        w->ui->actionExport_as_image->trigger();
+        QCOMPARE(dialogs->lastDir, images.path());
+
+        QVERIFY(testutil::writeAll(meshes.filePath("cube.obj"), testutil::kCube));
+        dialogs->openAnswer = meshes.filePath("cube.obj");
+        w->ui->actionLoad_triangulated_OBJ->trigger();
+        QCOMPARE(dialogs->lastDir, QDir::currentPath());
+        dialogs->openAnswer.clear(); // cancelled, which keeps the folder
+        w->ui->actionLoad_triangulated_OBJ->trigger();
+        QCOMPARE(dialogs->lastDir, meshes.path());
+        w->ui->actionLoad_triangulated_OBJ->trigger();
+        QCOMPARE(dialogs->lastDir, meshes.path());
+
+        dialogs->saveAnswer.clear();
+        w->ui->actionExport_as_image->trigger();
+        QCOMPARE(dialogs->lastDir, images.path());
+        w->ui->actionLoad_texture->trigger();
+        QCOMPARE(dialogs->lastDir, QDir::currentPath());
     }
 
     void backgroundColour()
@@ -431,7 +463,7 @@ private slots:
                 if (!before.contains(a) && a->isVisible()) opened << a;
         QCOMPARE(opened.size(), 2);
         for (about *a : opened) {
-            QCOMPARE(a->windowTitle(), QStringLiteral("version: " KVELTA_VERSION ", licence: GPL-3.0-or-later"));
+            QCOMPARE(a->windowTitle(), QStringLiteral("version: " KVELTA_VERSION));
             QVERIFY(!a->isModal());
             QCOMPARE(a->parentWidget(), static_cast<QWidget *>(nullptr));
             // Centred on the main window.

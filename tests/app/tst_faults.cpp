@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QTranslator>
 
 #include <cmath>
 #include <optional>
@@ -21,6 +22,7 @@
 
 #include "glwidget.h"
 #include "datafiles.h"
+#include "localisation.h"
 #include "mainwindow.h"
 #include "plotwindow.h"
 #include "settingsfile.h"
@@ -123,6 +125,7 @@ private:
     QTemporaryDir home;
     QTemporaryDir work;
     MainWindow *w = nullptr;
+    QTranslator plurals;
     ScriptedDialogs *dialogs = nullptr;
     QString mounted;   // a tmpfs the current test put over the settings folder
     QString immutable; // a folder the current test made refuse new files
@@ -188,6 +191,9 @@ private slots:
         QVERIFY(testutil::prepareWindowFolders(home, work, "# nothing here\n"));
         QVERIFY(testutil::writeAll(work.filePath("cube.obj"), kCube));
         userFixture = presetsText(kNames, "203040");
+        // The English plural forms, as main() installs them outside Russian.
+        QVERIFY(kvelta::loadPluralForms(QStringLiteral("en_GB"), plurals));
+        QCoreApplication::installTranslator(&plurals);
     }
 
     // Every test starts with three presets in the per-user file.
@@ -310,6 +316,11 @@ private slots:
                                     << "Not a settings file: ";
         QTest::newRow("keys of something else") << "keys"
                                                 << "Not a settings file: ";
+        // Lines in brackets alone make no presets: replacing the user's with "milk" would lose them.
+        QTest::newRow("a shopping list") << "shopping"
+                                         << "Not a settings file: ";
+        QTest::newRow("a real file with one preset") << "one preset"
+                                                     << "";
         // NULs are normal in UTF-16: with a byte-order mark the file is read as text.
         QTest::newRow("UTF-16 presets with byte-order mark") << "utf16"
                                                              << "";
@@ -343,6 +354,10 @@ private slots:
             QVERIFY(testutil::writeAll(path, "hello world\n"));
         } else if (kind == "keys") {
             QVERIFY(testutil::writeAll(path, "width=3\nname = value # comment\n"));
+        } else if (kind == "shopping") {
+            QVERIFY(testutil::writeAll(path, "[milk]\neggs\nbread\nbutter\n"));
+        } else if (kind == "one preset") {
+            QVERIFY(testutil::writeAll(path, presetsText({"Xi"}, "ff8000")));
         } else if (kind == "zero") {
             if (!QFileInfo::exists("/dev/zero")) QSKIP("no /dev/zero here");
             path = "/dev/zero";
@@ -359,9 +374,11 @@ private slots:
         catcher.answer = QMessageBox::Yes;
         w->ui->actionLoad_settings_file->trigger();
         if (message.isEmpty()) {
-            QCOMPARE(catcher.texts(), QStringList{"Replace the 3 presets with the 2 in " + path + "?"});
-            QCOMPARE(w->settingsNames, (QStringList{"Xi", "Omicron"}));
-            QCOMPARE(names(onDisk()), (QStringList{"Xi", "Omicron"}));
+            const QStringList importedNames = kind == "one preset" ? QStringList{"Xi"} : QStringList{"Xi", "Omicron"};
+            const QString count = importedNames.size() == 1 ? "the 1 preset" : "the 2 presets";
+            QCOMPARE(catcher.texts(), QStringList{"Replace the 3 presets with " + count + " in " + path + "?"});
+            QCOMPARE(w->settingsNames, importedNames);
+            QCOMPARE(names(onDisk()), importedNames);
             QCOMPARE(w->glWidget->backgroundColor, QColor(0xff, 0x80, 0x00));
             return;
         }
@@ -958,14 +975,15 @@ private slots:
         QTest::addColumn<double>("ix");
         QTest::addColumn<double>("iy");
         QTest::addColumn<double>("iz");
-        QTest::addColumn<bool>("noted");
-        QTest::newRow("1 2 3, a flat plate") << 1.0 << 2.0 << 3.0 << false;
-        QTest::newRow("1 2 2.5") << 1.0 << 2.0 << 2.5 << false;
-        QTest::newRow("0.3 0.6 0.9, sum rounded below") << 0.3 << 0.6 << 0.9 << false;
-        QTest::newRow("0 1 1, a thin rod") << 0.0 << 1.0 << 1.0 << false;
-        QTest::newRow("1 1 3") << 1.0 << 1.0 << 3.0 << true;
-        QTest::newRow("5 1 1") << 5.0 << 1.0 << 1.0 << true;
-        QTest::newRow("0 1 2") << 0.0 << 1.0 << 2.0 << true;
+        QTest::addColumn<QString>("failing"); // the inequality the note names; empty: no note
+        QTest::newRow("1 2 3, a flat plate") << 1.0 << 2.0 << 3.0 << QString();
+        QTest::newRow("1 2 2.5") << 1.0 << 2.0 << 2.5 << QString();
+        QTest::newRow("0.3 0.6 0.9, sum rounded below") << 0.3 << 0.6 << 0.9 << QString();
+        QTest::newRow("0 1 1, a thin rod") << 0.0 << 1.0 << 1.0 << QString();
+        QTest::newRow("1 1 3") << 1.0 << 1.0 << 3.0 << "Iz = 3 is more than Ix + Iy = 2";
+        QTest::newRow("5 1 1") << 5.0 << 1.0 << 1.0 << "Ix = 5 is more than Iy + Iz = 2";
+        QTest::newRow("0 1 2") << 0.0 << 1.0 << 2.0 << "Iz = 2 is more than Ix + Iy = 1";
+        QTest::newRow("1 3.5 1.25") << 1.0 << 3.5 << 1.25 << "Iy = 3.5 is more than Ix + Iz = 2.25";
     }
 
     void impossibleMoments()
@@ -973,12 +991,14 @@ private slots:
         QFETCH(double, ix);
         QFETCH(double, iy);
         QFETCH(double, iz);
-        QFETCH(bool, noted);
-        const QString note =
-            "<small>No real body has these moments of inertia: each is at most the sum of the other two.</small>";
+        QFETCH(QString, failing);
+        const bool noted = !failing.isEmpty();
+        const QString prefix = "<small>No real body has these moments of inertia: ";
+        const QString note = prefix + failing + ".</small>";
         // From a body that has the note, so that a mended one must take it away again.
         w->ui->Iz->setValue(9);
-        QCOMPARE(w->messageLabel->text(), note);
+        QVERIFY2(w->messageLabel->text().startsWith(prefix + "Iz = 9 is more than Ix + Iy = "),
+                 qPrintable(w->messageLabel->text()));
         w->ui->Ix->setValue(ix);
         w->ui->Iy->setValue(iy);
         w->ui->Iz->setValue(iz);

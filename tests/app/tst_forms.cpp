@@ -256,10 +256,10 @@ void TstForms::mainForm_data()
         "actionLoad_triangulated_OBJ,actionLoad_texture,-,"
         "actionExport_as_image,actionExport_video,actionExport_lines_as_OBJ,-,actionE_xit");
     row("menuSettings", "@class", "QMenu");
-    row("menuSettings", "title", "Settings");
+    row("menuSettings", "title", "&Settings");
     row("menuSettings", "@menu", "actionBackground_color,actionLine_width,actionLoad_settings_file");
     row("menuSimulation", "@class", "QMenu");
-    row("menuSimulation", "title", "Simulation");
+    row("menuSimulation", "title", "Si&mulation");
     row("menuSimulation", "@menu", "actionMotionClassic,actionMotionExact,-,actionExactGhost");
     // The method of the motion: two radio actions, classic at first; the ghost, off.
     const char *checkable[][3] = {
@@ -277,7 +277,7 @@ void TstForms::mainForm_data()
     row("motionGroup", "@class", "QActionGroup");
     row("motionGroup", "exclusionPolicy", int(QActionGroup::ExclusionPolicy::Exclusive));
     row("menuHelp", "@class", "QMenu");
-    row("menuHelp", "title", "Help");
+    row("menuHelp", "title", "&Help");
     row("menuHelp", "@menu", "action_Info");
 
     // Layouts: their items in order (spacers with size and policy) and spacing.
@@ -553,7 +553,11 @@ void TstForms::fitsDefaultSize()
 void TstForms::aboutDialog()
 {
     about dlg;
-    QCOMPARE(dlg.windowTitle(), QStringLiteral("version: " KVELTA_VERSION ", licence: GPL-3.0-or-later"));
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("version: " KVELTA_VERSION));
+    // The licence is named in the window, below the help text.
+    QLabel *licence = dlg.findChild<QLabel *>(QStringLiteral("licence"));
+    QVERIFY(licence);
+    QVERIFY(licence->text().contains(QLatin1String("GPL-3.0-or-later")));
     QCOMPARE(dlg.objectName(), QString("about"));
     QVERIFY(!dlg.windowIcon().isNull());
     QCOMPARE(dlg.contextMenuPolicy(), Qt::NoContextMenu);
@@ -564,8 +568,11 @@ void TstForms::aboutDialog()
     QVERIFY(grid);
     QVERIFY(label);
     QCOMPARE(dlg.layout(), grid);
-    QCOMPARE(grid->count(), 1);
+    // The help text, then the Simulation menu's and the licence's lines below it.
+    QCOMPARE(grid->count(), 3);
     QCOMPARE(grid->itemAtPosition(0, 0)->widget(), label);
+    QCOMPARE(grid->itemAtPosition(1, 0)->widget(), dlg.findChild<QLabel *>(QStringLiteral("simulationHelp")));
+    QCOMPARE(grid->itemAtPosition(2, 0)->widget(), licence);
 
     QCOMPARE(policyText(label->sizePolicy()), QString("Minimum/Minimum"));
     QCOMPARE(label->alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask), Qt::AlignLeft | Qt::AlignTop);

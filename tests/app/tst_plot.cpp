@@ -437,6 +437,7 @@ private slots:
         QTest::mouseClick(plot->exportButton, Qt::LeftButton);
         QCOMPARE(dialogs->asked, QStringList{"Export data as CSV | CSV files *.csv (*.csv);;All files (*.*)"});
         QCOMPARE(dialogs->lastDir, QDir::homePath());
+        QCOMPARE(w->messageLabel->text(), "<small>Written: " + work.filePath("motion.csv") + "</small>");
         const QStringList lines = QString::fromUtf8(testutil::readAll(work.filePath("motion.csv"))).split('\n');
         QCOMPARE(lines.size(), 25 + 2);
         QCOMPARE(lines[0], QStringLiteral("time,omega_x,omega_y,omega_z,twice_energy,angular_momentum_squared"));
@@ -487,7 +488,7 @@ private slots:
                  QStringLiteral("время движения на панели (часы × Скорость), с"));
         QCOMPARE(plot->plot->axisRect()->axis(QCPAxis::atLeft)->label(), QStringLiteral("ω как на панели, рад/с"));
         QCoreApplication::removeTranslator(&ru);
-        QTRY_COMPARE(w->menuView->title(), QStringLiteral("View"));
+        QTRY_COMPARE(w->menuView->title(), QStringLiteral("&View"));
         QCOMPARE(w->menuBar()->actions().indexOf(w->menuView->menuAction()),
                  w->menuBar()->actions().indexOf(w->ui->menuHelp->menuAction()) - 1); // before Help
     }

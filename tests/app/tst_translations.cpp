@@ -42,7 +42,7 @@ const char *const kAboutEn =
 const char *const kAboutRu =
     R"doc(<html><head/><body style=" font-family:'Ubuntu'; font-size:10pt; font-weight:400; font-style:normal;">
 <p align="justify" style=" margin:0px; text-indent:0px;"><span style=" font-family:'Sans'; font-weight:600;">Kvelta</span></p>
-<p align="justify" style=" margin:0px; text-indent:0px;"><span style=" font-family:'Sans';">Используйте стрелки (</span><span style=" font-family:'Sans'; font-weight:600;">↑↓</span><span style=" font-family:'Sans';">) в окне 3D просмотра чтобы увеличить/уменьшить объект. </span><span style=" font-family:'Sans'; font-weight:600;">X,Y,Z</span><span style=" font-family:'Sans';"> для поворотов вдоль стационарных осей, </span><span style=" font-family:'Sans'; font-weight:600;">U,V,W</span><span style=" font-family:'Sans';"> для поворотов вдоль локальных осей объекта. </span><span style=" font-family:'Sans'; font-weight:600;">Пробел</span><span style=" font-family:'Sans';"> для сброса/паузы. </span></p>
+<p align="justify" style=" margin:0px; text-indent:0px;"><span style=" font-family:'Sans';">Используйте стрелки (</span><span style=" font-family:'Sans'; font-weight:600;">↑↓</span><span style=" font-family:'Sans';">) в окне 3D просмотра чтобы увеличить/уменьшить объект. </span><span style=" font-family:'Sans'; font-weight:600;">X,Y,Z</span><span style=" font-family:'Sans';"> для поворотов вокруг стационарных осей, </span><span style=" font-family:'Sans'; font-weight:600;">U,V,W</span><span style=" font-family:'Sans';"> для поворотов вокруг локальных осей объекта. </span><span style=" font-family:'Sans'; font-weight:600;">Пробел</span><span style=" font-family:'Sans';"> для сброса/паузы. </span></p>
 <p align="justify" style=" margin:0px; text-indent:0px; -qt-paragraph-type:empty;"><br /></p>
 <p align="justify" style=" margin:0px; text-indent:0px;"><span style=" font-family:'Sans';">Расчеты поворотов с использованием </span><a href="https://ru.wikipedia.org/wiki/%D0%A3%D1%80%D0%B0%D0%B2%D0%BD%D0%B5%D0%BD%D0%B8%D1%8F_%D0%AD%D0%B9%D0%BB%D0%B5%D1%80%D0%B0"><span style=" font-family:'Sans'; text-decoration: underline; color:#0000ff;">уравнений Эйлера</span></a></p>
 <p align="justify" style=" margin:0px; text-indent:0px; -qt-paragraph-type:empty;"><br /></p>
@@ -113,7 +113,7 @@ const Message kProgram[] = {
     {"MainWindow", "Open triangulated OBJ", "", "Загрузить триангулированный OBJ"},
     {"MainWindow", "Pixels:", "", "Пикселей:"},
     {"MainWindow", "Resume", "", "Возврат"},
-    {"MainWindow", "View", "", "Вид"},
+    {"MainWindow", "&View", "", "&Вид"},
     {"MainWindow", "Angular velocity plot", "", "График угловой скорости"},
     {"MainWindow", "Angular momentum and velocity vectors", "", "Векторы момента импульса и угловой скорости"},
     {"PlotWindow", "Angular velocity plot", "", "График угловой скорости"},
@@ -164,14 +164,14 @@ const Message kProgram[] = {
     {"MainWindowClass", "E&xit", "", "&Выход"},
     {"MainWindowClass", "Export as image...", "", "Экспорт картинки..."},
     {"MainWindowClass", "Export lines as OBJ...", "", "Экспорт линий в OBJ..."},
-    {"MainWindowClass", "Help", "", "Справка"},
+    {"MainWindowClass", "&Help", "", "&Справка"},
+    {"MainWindowClass", "&Settings", "", "&Настройки"},
     {"MainWindowClass", "Line width...", "", "Ширина линий..."},
     {"MainWindowClass", "Load settings file...", "", "Открыть файл настроек..."},
     {"MainWindowClass", "Load texture... ", "", "Загрузить текстуру..."},
     {"MainWindowClass", "Load triangulated OBJ...", "", "Загрузить 3D-объект (триангул.)..."},
     {"MainWindowClass", "Poinsot's ellipsoid", "", "Эллипсоид инерции"},
     {"MainWindowClass", "Kvelta", "", "Kvelta"},
-    {"MainWindowClass", "Settings", "", "Настройки"},
     {"MainWindowClass", "Start", "", "Старт"},
     {"MainWindowClass", "delete settings", "", "удалить настройку"},
     {"MainWindowClass", "save settings", "", "сохранить настройки"},
@@ -213,8 +213,24 @@ const Message kProgram[] = {
      "Не могу создать картинку %1 × %1 пикселей: не хватает памяти или превышены возможности графического драйвера."},
     {"about", "version: ", "", "версия: "},
     {"MainWindow", "Replace presets", "", "Замена наборов"},
-    {"MainWindow", "Replace the %1 presets with the %2 in %3?", "",
-     "Заменить текущие наборы (%1) наборами из %3 (%2)?"},
+    {"MainWindow", "Replace %1 with %2 in %3?", "", "Заменить %1 на %2 из %3?"},
+    {"MainWindow", "the %n preset(s)", "replaced", "%n набор"},
+    {"MainWindow", "the %n preset(s)", "imported", "%n набор"},
+    {"MainWindow", "Written: %1", "", "Записано: %1"},
+    {"MainWindow", "Preset “%1” names no body: its moments are the typed ones, not those of the body's shape", "",
+     "Набор «%1» не называет тела: его моменты инерции введены вручную, а не взяты из формы тела"},
+    {"MainWindow", "; the typed moments stay, the mesh is centred and scaled to the view", "",
+     "; введённые моменты остаются, сетка отцентрирована и вписана в окно просмотра"},
+    {"about",
+     "Simulation menu: Classic integrates Euler's equations with explicit Euler sub-steps (Iterations/frame a tick); "
+     "Exact turns the body along the closed-form solution of the motion started from the panel. With Classic, the "
+     "exact motion from the same start can be shown as a ghost, and the plot adds how far the body is off it. Each "
+     "trace follows the negative end of its axis.",
+     "",
+     "Меню «Моделирование»: «Классическое» интегрирует уравнения Эйлера явными шагами метода Эйлера (Итерации/кадр "
+     "за такт); «Точное» поворачивает тело по решению в замкнутой форме для движения, заданного на панели. В "
+     "классическом режиме точное движение из того же начала можно показать призраком, а на графике появляется, "
+     "насколько тело от него отклонилось. Каждый след идёт за отрицательным концом своей оси."},
     {"MainWindow", "Replace", "", "Заменить"},
     {"MainWindow", "A preset name may not be empty, begin or end with a blank, or contain [ ] # = or a line break.", "",
      "Имя набора не может быть пустым, начинаться или заканчиваться пробелом, содержать [ ] # = или перевод строки."},
@@ -223,21 +239,22 @@ const Message kProgram[] = {
     {"MainWindow", "No triangles in %1", "", "Нет треугольников в %1"},
     {"MainWindow", "Not enough memory to load ", "", "Не хватает памяти, чтобы загрузить "},
     {"MainWindow", "Not an image: ", "", "Это не картинка: "},
-    {"MainWindow", "No real body has these moments of inertia: each is at most the sum of the other two.", "",
-     "Ни у одного реального тела нет таких моментов инерции: каждый из них не больше суммы двух других."},
+    {"MainWindow", "No real body has these moments of inertia: %1 = %2 is more than %3 + %4 = %5.", "",
+     "Ни у одного реального тела нет таких моментов инерции: %1 = %2 больше, чем %3 + %4 = %5."},
     {"MainWindow", "The integration became unstable: lower Speed or raise Iterations/frame", "",
      "Интегрирование стало неустойчивым: уменьшите Скорость или увеличьте Итерации/кадр"},
     {"PlotWindow", "ω as on the panel, rad/s", "", "ω как на панели, рад/с"},
     {"PlotWindow", "time of the panel's motion (clock × Speed), s", "",
      "время движения на панели (часы × Скорость), с"},
     {"CommandLine", "Unexpected argument '%1'.", "", "Неожиданный аргумент «%1»."},
-    {"about", "licence: ", "", "лицензия: "},
+    {"about", "Licence: GNU General Public License, version 3 or later", "",
+     "Лицензия: GNU General Public License, версия 3 или более поздняя"},
     {"about", kAboutEn, "", kAboutRu},
     {"MainWindow", "Exact motion: every moment of inertia must be positive; the body holds still.", "",
      "Точное движение: все моменты инерции должны быть положительными; тело стоит на месте."},
     {"MainWindow", "Exact motion: the angular velocity is too large; the body holds still.", "",
      "Точное движение: слишком большая угловая скорость; тело стоит на месте."},
-    {"MainWindowClass", "Simulation", "", "Моделирование"},
+    {"MainWindowClass", "Si&mulation", "", "&Моделирование"},
     {"MainWindowClass", "Classic (explicit Euler)", "", "Классическое (явный метод Эйлера)"},
     {"MainWindowClass", "Exact", "", "Точное"},
     {"MainWindowClass", "Show the exact motion as a ghost", "", "Показывать точное движение призраком"},
@@ -539,9 +556,9 @@ void TstTranslations::mainForm_data()
     row("actionLoad_settings_file", "text", "Открыть файл настроек...");
     row("action_Info", "text", "&Инфо");
     row("menu_File", "title", "&Файл");
-    row("menuSettings", "title", "Настройки");
-    row("menuHelp", "title", "Справка");
-    row("menuSimulation", "title", "Моделирование");
+    row("menuSettings", "title", "&Настройки");
+    row("menuHelp", "title", "&Справка");
+    row("menuSimulation", "title", "&Моделирование");
     row("actionMotionClassic", "text", "Классическое (явный метод Эйлера)");
     row("actionMotionExact", "text", "Точное");
     row("actionExactGhost", "text", "Показывать точное движение призраком");
@@ -592,7 +609,7 @@ void TstTranslations::retranslateFollowsTranslator()
 void TstTranslations::aboutDialog()
 {
     about dlg;
-    QCOMPARE(dlg.windowTitle(), QString::fromUtf8("версия: " KVELTA_VERSION ", лицензия: GPL-3.0-or-later"));
+    QCOMPARE(dlg.windowTitle(), QString::fromUtf8("версия: " KVELTA_VERSION));
     QLabel *label = dlg.findChild<QLabel *>("label");
     QVERIFY(label);
     QCOMPARE(label->text(), QString::fromUtf8(kAboutRu));
@@ -606,7 +623,7 @@ void TstTranslations::aboutDialog()
     QCOMPARE(paragraphs[1],
              QString::fromUtf8(
                  "Используйте стрелки (↑↓) в окне 3D просмотра чтобы увеличить/уменьшить объект. X,Y,Z для "
-                 "поворотов вдоль стационарных осей, U,V,W для поворотов вдоль локальных осей объекта. Пробел для "
+                 "поворотов вокруг стационарных осей, U,V,W для поворотов вокруг локальных осей объекта. Пробел для "
                  "сброса/паузы. "));
     QCOMPARE(paragraphs[3], QString::fromUtf8("Расчеты поворотов с использованием уравнений Эйлера"));
 

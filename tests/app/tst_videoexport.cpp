@@ -225,6 +225,7 @@ private slots:
         QVERIFY(watcher.sawProgress);
         QVERIFY2(watcher.boxes.isEmpty(), qPrintable(watcher.boxes.join('\n')));
         QCOMPARE(filesIn(out->path()), QStringList{"flip.mp4"});
+        QCOMPARE(w->messageLabel->text(), "<small>Written: " + path + "</small>");
 
         const testvideo::Decoded video = testvideo::decodeVideo(path);
         QVERIFY2(video.error.isEmpty(), qPrintable(video.error));
