@@ -7,10 +7,12 @@
 #include <QDir>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QTest>
 
 #include <functional>
 
+#include "localisation.h"
 #include "mainwindow.h"
 #include "testutil.h"
 
@@ -103,8 +105,19 @@ inline bool prepareWindowFolders(const QTemporaryDir &home, const QTemporaryDir 
 }
 
 // Builds the main window and shows it at the form's own size.
+// The English plural forms, installed once as main() installs them outside Russian, so that a
+// window's texts with a count read as the user sees them.
+inline void installPluralForms()
+{
+    static QTranslator *plurals = nullptr;
+    if (plurals) return;
+    plurals = new QTranslator(QCoreApplication::instance());
+    if (kvelta::loadPluralForms(QStringLiteral("en_US"), *plurals)) QCoreApplication::installTranslator(plurals);
+}
+
 inline bool startWindow(MainWindow *&w)
 {
+    installPluralForms();
     w = new MainWindow;
     w->show();
     return QTest::qWaitForWindowExposed(w);
@@ -113,6 +126,7 @@ inline bool startWindow(MainWindow *&w)
 // The same with its dialogs answered by the test, at the size the frame tests count pixels in.
 inline bool startWindow(MainWindow *&w, ScriptedDialogs *&dialogs)
 {
+    installPluralForms();
     w = new MainWindow;
     dialogs = new ScriptedDialogs;
     w->setDialogs(dialogs);

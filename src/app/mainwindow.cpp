@@ -58,11 +58,12 @@ namespace {
 
 // The toolkit sizes an input dialog by its field alone, so that a window manager cuts a longer
 // title ("Export options"); the dialog is made wide enough for the title and the title bar's buttons.
+// Its layout sets the dialog's own limits, so the width is asked of the label, which spans it.
 void fitTitle(QInputDialog &dialog)
 {
     const int titleBarButtons = 160;
-    dialog.setMinimumWidth(qMax(dialog.minimumSizeHint().width(),
-                                dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + titleBarButtons));
+    if (QLabel *label = dialog.findChild<QLabel *>())
+        label->setMinimumWidth(dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + titleBarButtons);
 }
 
 } // namespace

@@ -115,7 +115,7 @@ void MainWindow::on_actionExport_video_triggered()
     }
     if (!ok)
         warn(recorder.errorString());
-    else if (!cancelled)
+    else if (!cancelled && !unstable) // the unstable motion's message stays: the video shows it
         sayWritten(path);
     if (cancelled)
         messageLabel->setText(QLatin1String("<small>") + tr("Video export cancelled") + QLatin1String("</small>"));

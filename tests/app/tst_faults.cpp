@@ -8,7 +8,6 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScreen>
-#include <QTranslator>
 
 #include <cmath>
 #include <optional>
@@ -22,7 +21,6 @@
 
 #include "glwidget.h"
 #include "datafiles.h"
-#include "localisation.h"
 #include "mainwindow.h"
 #include "plotwindow.h"
 #include "settingsfile.h"
@@ -125,7 +123,6 @@ private:
     QTemporaryDir home;
     QTemporaryDir work;
     MainWindow *w = nullptr;
-    QTranslator plurals;
     ScriptedDialogs *dialogs = nullptr;
     QString mounted;   // a tmpfs the current test put over the settings folder
     QString immutable; // a folder the current test made refuse new files
@@ -191,9 +188,6 @@ private slots:
         QVERIFY(testutil::prepareWindowFolders(home, work, "# nothing here\n"));
         QVERIFY(testutil::writeAll(work.filePath("cube.obj"), kCube));
         userFixture = presetsText(kNames, "203040");
-        // The English plural forms, as main() installs them outside Russian.
-        QVERIFY(kvelta::loadPluralForms(QStringLiteral("en_GB"), plurals));
-        QCoreApplication::installTranslator(&plurals);
     }
 
     // Every test starts with three presets in the per-user file.

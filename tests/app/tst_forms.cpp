@@ -3,6 +3,7 @@
 // window's form, the connect-by-name wiring, the fit at the default size, and the about dialog.
 #include "about.h"
 #include "kvelta_version.h"
+#include "mainwindow.h"
 
 // The form headers are generated for the core library. They are included through a macro so
 // that this target's own uic pass, which only looks beside the test, does not go after them.
@@ -10,6 +11,9 @@
 #include KVELTA_FORM_HEADER(ui_mainwindow.h)
 
 #include <QActionGroup>
+#include <QApplication>
+#include <QInputDialog>
+#include <QTimer>
 #include <QMetaEnum>
 #include <QRegularExpression>
 #include <QSpacerItem>
@@ -199,6 +203,7 @@ private slots:
     void connectByName();
     void fitsDefaultSize();
     void aboutDialog();
+    void inputDialogsFitTheirTitle();
 
 private:
     QMainWindow window;
@@ -607,6 +612,37 @@ void TstForms::aboutDialog()
 
     // The picture is there to be shown.
     QVERIFY(!QImage(":/images/formula.png").isNull());
+}
+
+// The window's own dialogs: an input dialog is at least as wide as its title needs, with room
+// for the title bar's buttons (the toolkit alone sizes it by its field and cuts "Export options").
+void TstForms::inputDialogsFitTheirTitle()
+{
+    MainWindow::Dialogs dialogs;
+    int width = 0, needed = 0;
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (!dialog || seen) return;
+        seen = true;
+        width = dialog->width();
+        needed = dialog->fontMetrics().horizontalAdvance(dialog->windowTitle()) + 100;
+        dialog->reject();
+    });
+    poll.start(50);
+    bool ok = true;
+    QCOMPARE(dialogs.getInt(nullptr, QStringLiteral("Export options"), QStringLiteral("Width in pixels:"), 700, 1,
+                            20000, 10, &ok),
+             700);
+    QVERIFY(seen);
+    QVERIFY(!ok);
+    QVERIFY2(width >= needed, qPrintable(QString("%1 < %2").arg(width).arg(needed)));
+    seen = false;
+    dialogs.getDouble(nullptr, QStringLiteral("A rather long title for a line width"), QStringLiteral("Pixels:"), 1, 1,
+                      10, 0, &ok);
+    QVERIFY(seen);
+    QVERIFY2(width >= needed, qPrintable(QString("%1 < %2").arg(width).arg(needed)));
 }
 
 QTEST_MAIN(TstForms)

@@ -479,7 +479,7 @@ private slots:
         QTranslator ru;
         QVERIFY(ru.load(":/translations/kvelta_ru_RU"));
         QCoreApplication::installTranslator(&ru);
-        QTRY_COMPARE(w->menuView->title(), QStringLiteral("Вид"));
+        QTRY_COMPARE(w->menuView->title(), QStringLiteral("&Вид"));
         QCOMPARE(w->actionAngular_velocity_plot->text(), QStringLiteral("График угловой скорости"));
         QCOMPARE(w->actionVectors->text(), QStringLiteral("Векторы момента импульса и угловой скорости"));
         QTRY_COMPARE(plot->windowTitle(), QStringLiteral("График угловой скорости"));

@@ -583,7 +583,10 @@ private slots:
             QCOMPARE(catcher->texts(), QStringList());
         } else {
             QCOMPARE(catcher->texts(),
-                     QStringList{QString("Replace the %1 presets with the 2 in %2?").arg(presets.size()).arg(path)});
+                     QStringList{
+                         QString("Replace the %1 with the 2 presets in %2?")
+                             .arg(presets.size() == 1 ? QString("1 preset") : QString("%1 presets").arg(presets.size()))
+                             .arg(path)});
             QCOMPARE(catcher->boxes[0].title, QStringLiteral("Replace presets"));
         }
         if (!replace) {
@@ -726,7 +729,7 @@ private slots:
         }
 
         QStringList expectTexts{"Can't write settings to " + userIni()};
-        if (action == "import") expectTexts.prepend("Replace the 3 presets with the 2 in " + importPath + "?");
+        if (action == "import") expectTexts.prepend("Replace the 3 presets with the 2 presets in " + importPath + "?");
         QCOMPARE(catcher->texts(), expectTexts);
         // Nothing is lost in memory: a failed delete keeps the preset.
         QCOMPARE(w->settingsNames, expectNames);
