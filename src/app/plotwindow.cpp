@@ -356,7 +356,7 @@ bool PlotWindow::exportCsv(const QString &path)
 }
 
 QRect kvelta::plotWindowPlace(const QRect &available, const QRect &mainFrame, const QRect &panel, const QRect &view,
-                              const QSize &size)
+                              const QSize &size, const QRect &taken)
 {
     const int gap = 8;
     // Beside the main window, where the whole plot fits on the screen.
@@ -367,7 +367,7 @@ QRect kvelta::plotWindowPlace(const QRect &available, const QRect &mainFrame, co
         QRect(QPoint(mainFrame.left(), mainFrame.top() - gap - size.height()), size),
     };
     for (const QRect &r : beside)
-        if (available.contains(r)) return r;
+        if (available.contains(r) && !r.intersects(taken)) return r;
 
     // Else over the view: the part of the screen on the view's side of the panel, the plot
     // against the panel (so that it covers the view rather than what lies beyond), shrunk to
@@ -381,7 +381,18 @@ QRect kvelta::plotWindowPlace(const QRect &available, const QRect &mainFrame, co
     if (room.width() <= 0 || room.height() <= 0) room = available; // no room beside the panel at all
     const int w = qMin(size.width(), room.width()), h = qMin(size.height(), room.height());
     const int x = panelRight ? room.right() + 1 - w : room.left();
-    // Level with the view, so that the main window's menu bar stays in sight.
+    // Level with the view, so that the main window's menu bar stays in sight; where that covers
+    // the other side window, at the foot of the room or at its far side, whichever covers least.
     const int y = qBound(room.top(), view.top(), room.bottom() + 1 - h);
-    return QRect(x, y, w, h);
+    const int farX = panelRight ? room.left() : room.right() + 1 - w;
+    const QRect candidates[4] = {QRect(x, y, w, h), QRect(x, room.bottom() + 1 - h, w, h), QRect(farX, y, w, h),
+                                 QRect(farX, room.bottom() + 1 - h, w, h)};
+    auto covered = [&taken](const QRect &r) {
+        const QRect c = r & taken;
+        return qint64(c.width()) * c.height();
+    };
+    QRect best = candidates[0];
+    for (const QRect &r : candidates)
+        if (covered(r) < covered(best)) best = r;
+    return best;
 }
