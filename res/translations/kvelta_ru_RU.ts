@@ -471,6 +471,10 @@ Looked for in:
         <translation>дрейф от старта, ppm</translation>
     </message>
     <message>
+        <source>drift since start, %</source>
+        <translation>дрейф от старта, %</translation>
+    </message>
+    <message>
         <source>Export data as CSV</source>
         <translation>Экспорт данных в CSV</translation>
     </message>

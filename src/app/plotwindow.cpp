@@ -66,6 +66,26 @@ void fitValueAxis(QCPAxis *axis, double lo, double hi)
     axis->setRange(lo - pad, hi + pad);
 }
 
+// The drift axis holds ppm; past 1 % (10⁴ ppm) its ticks are labelled in per cent. The steps
+// chosen for ppm are round in per cent as well.
+const double kPpmPerCent = 1e4;
+class DriftTicker : public QCPAxisTicker
+{
+public:
+    bool percent = false;
+
+protected:
+    QString getTickLabel(double tick, const QLocale &locale, QChar formatChar, int precision) override
+    {
+        return QCPAxisTicker::getTickLabel(percent ? tick / kPpmPerCent : tick, locale, formatChar, precision);
+    }
+};
+
+DriftTicker *driftTicker(QCPAxisRect *rect)
+{
+    return static_cast<DriftTicker *>(rect->axis(QCPAxis::atLeft)->ticker().data());
+}
+
 } // namespace
 
 PlotWindow::PlotWindow(const kvelta::MotionRecord *samples, QWidget *parent)
@@ -92,6 +112,7 @@ PlotWindow::PlotWindow(const kvelta::MotionRecord *samples, QWidget *parent)
     driftRect->setMarginGroup(QCP::msLeft | QCP::msRight, margins);
     styleAxisRect(omegaRect);
     styleAxisRect(driftRect);
+    driftRect->axis(QCPAxis::atLeft)->setTicker(QSharedPointer<QCPAxisTicker>(new DriftTicker));
 
     for (int i = 0; i < 3; ++i) {
         omegaGraph[i] = plot->addGraph(omegaRect->axis(QCPAxis::atBottom), omegaRect->axis(QCPAxis::atLeft));
@@ -163,7 +184,8 @@ void PlotWindow::retranslate()
     setWindowTitle(tr("Angular velocity plot"));
     exportButton->setText(tr("Export data as CSV\xe2\x80\xa6"));
     plot->axisRect()->axis(QCPAxis::atLeft)->setLabel(tr("\xcf\x89 as on the panel, rad/s"));
-    driftRect->axis(QCPAxis::atLeft)->setLabel(tr("drift since start, ppm"));
+    driftRect->axis(QCPAxis::atLeft)
+        ->setLabel(driftTicker(driftRect)->percent ? tr("drift since start, %") : tr("drift since start, ppm"));
     driftRect->axis(QCPAxis::atBottom)->setLabel(tr("time of the panel's motion (clock \xc3\x97 Speed), s"));
     driftRect->axis(QCPAxis::atRight)->setLabel(tr("off the exact motion, degrees"));
     if (isVisible()) plot->replot();
@@ -319,6 +341,11 @@ void PlotWindow::refresh()
     fitValueAxis(plot->axisRect()->axis(QCPAxis::atLeft), lo, hi);
     span(driftGraph, 2, lo, hi);
     fitValueAxis(driftRect->axis(QCPAxis::atLeft), lo, hi);
+    const bool percent = lo <= hi && std::max(std::fabs(lo), std::fabs(hi)) > kPpmPerCent;
+    if (percent != driftTicker(driftRect)->percent) {
+        driftTicker(driftRect)->percent = percent;
+        retranslate(); // the axis's unit
+    }
     span(&apartGraph, 1, lo, hi);
     fitValueAxis(driftRect->axis(QCPAxis::atRight), lo, hi);
 
@@ -327,8 +354,9 @@ void PlotWindow::refresh()
         const double d =
             n ? (k == 0 ? record->energyDriftPpm(record->at(n - 1)) : record->momentumDriftPpm(record->at(n - 1)))
               : 0.0;
-        driftGraph[k]->setName(QString::fromUtf8(kDriftNames[k]) + QStringLiteral("  ") + QString::number(d, 'g', 3)
-                               + QStringLiteral(" ppm"));
+        driftGraph[k]->setName(QString::fromUtf8(kDriftNames[k]) + QStringLiteral("  ")
+                               + (percent ? QString::number(d / kPpmPerCent, 'g', 3) + QStringLiteral(" %")
+                                          : QString::number(d, 'g', 3) + QStringLiteral(" ppm")));
     }
     const double apart = n ? record->at(n - 1).apart : 0.0;
     apartGraph->setName(

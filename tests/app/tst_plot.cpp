@@ -574,6 +574,60 @@ private slots:
         }
     }
 
+    // The drifts read in ppm while they are small and in per cent past 1 % (explicit Euler with
+    // a coarse step drifts by tens of per cent): the axis's unit, its tick labels and the legend's
+    // latest values follow; a new motion starts in ppm again.
+    void driftUnitFollowsItsSize_data()
+    {
+        QTest::addColumn<double>("step");
+        QTest::addColumn<bool>("percent");
+        QTest::newRow("fine steps: ppm") << 0.002 << false;
+        QTest::newRow("coarse steps: per cent") << 0.2 << true;
+    }
+
+    void driftUnitFollowsItsSize()
+    {
+        QFETCH(double, step);
+        QFETCH(bool, percent);
+        setPanel(1, 2, 3, 0.1, 2, 0.1);
+        w->ui->iterPerFrame->setValue(1);
+        w->LoadValues();
+        view()->timeStep = step;
+        tick(100);
+        double largest = 0;
+        for (std::size_t i = 0; i < record().size(); ++i)
+            largest = std::max({largest, std::fabs(record().energyDriftPpm(record().at(i))),
+                                std::fabs(record().momentumDriftPpm(record().at(i)))});
+        QCOMPARE(largest > 1e4, percent);
+
+        PlotWindow *plot = openPlot();
+        QVERIFY(plot);
+        plot->refresh();
+        plot->plot->replot();
+        QCPAxis *axis = plot->driftRect->axis(QCPAxis::atLeft);
+        QCOMPARE(axis->label(), percent ? QString("drift since start, %") : QString("drift since start, ppm"));
+        const double perUnit = percent ? 1e4 : 1;
+        const QVector<double> ticks = axis->tickVector();
+        const QVector<QString> labels = axis->tickVectorLabels();
+        QVERIFY(ticks.size() >= 2);
+        QCOMPARE(labels.size(), ticks.size());
+        for (int i = 0; i < ticks.size(); ++i) {
+            bool ok = false;
+            const double shown = labels[i].toDouble(&ok);
+            QVERIFY2(ok, qPrintable(labels[i]));
+            // Six significant digits.
+            QVERIFY2(std::fabs(shown - ticks[i] / perUnit) <= 1e-5 * std::fabs(ticks[i] / perUnit) + 1e-12,
+                     qPrintable(labels[i] + " for " + QString::number(ticks[i])));
+        }
+        const MotionSample &last = record().at(record().size() - 1);
+        QCOMPARE(plot->driftGraph[0]->name(),
+                 "2E  " + QString::number(record().energyDriftPpm(last) / perUnit, 'g', 3) + (percent ? " %" : " ppm"));
+
+        w->LoadValues();
+        plot->refresh();
+        QCOMPARE(axis->label(), QString("drift since start, ppm"));
+    }
+
     // Both side windows follow the one rule each time they are shown: after the main window has
     // moved, the place is worked out afresh from where it is now (and never over its panel);
     // a second side window keeps clear of the first where the screen has room for that.
