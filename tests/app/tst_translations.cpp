@@ -119,6 +119,7 @@ const Message kProgram[] = {
     {"PlotWindow", "Angular velocity plot", "", "График угловой скорости"},
     {"PlotWindow", "Export data as CSV…", "", "Экспорт данных в CSV…"},
     {"PlotWindow", "drift since start, ppm", "", "дрейф от старта, ppm"},
+    {"PlotWindow", "drift since start, %", "", "дрейф от старта, %"},
     {"PlotWindow", "Export data as CSV", "", "Экспорт данных в CSV"},
     {"PlotWindow", "CSV files *.csv (*.csv);;All files (*.*)", "", "Файлы CSV *.csv (*.csv);;Все файлы (*.*)"},
     {"PlotWindow", "Warning", "", "Внимание"},
