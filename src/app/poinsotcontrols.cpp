@@ -114,7 +114,8 @@ void PoinsotControls::showConstruction(bool on)
     GLWidget *v = w->glWidget;
     v->drawPoinsot = on;
     if (on) v->clearHerpolhode(); // not joined to a trail of an earlier time
-    v->updateGL();
+    // Seen edge-on from the front, the plane and the herpolhode would be a line.
+    if (!on || !v->tiltToInvariablePlane()) v->updateGL();
 }
 
 void PoinsotControls::showTheBody(bool on)
