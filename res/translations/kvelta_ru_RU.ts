@@ -82,6 +82,38 @@ Principal moments of inertia %5, %6, %7 (density 1)</source>
         <translation>Графический драйвер не предоставляет OpenGL с устаревшими функциями (профиль совместимости), которыми рисует окно 3D просмотра; получен OpenGL %1. Окно просмотра останется пустым.</translation>
     </message>
     <message>
+        <source>exact motion (ghost)</source>
+        <translation>точное движение (призрак)</translation>
+    </message>
+    <message>
+        <source>angular momentum L</source>
+        <translation>момент импульса L</translation>
+    </message>
+    <message>
+        <source>angular velocity ω</source>
+        <translation>угловая скорость ω</translation>
+    </message>
+    <message>
+        <source>Poinsot&apos;s ellipsoid</source>
+        <translation>эллипсоид инерции</translation>
+    </message>
+    <message>
+        <source>polhode (on the ellipsoid)</source>
+        <translation>полодия (на эллипсоиде)</translation>
+    </message>
+    <message>
+        <source>point of contact</source>
+        <translation>точка касания</translation>
+    </message>
+    <message>
+        <source>invariable plane</source>
+        <translation>неизменная плоскость</translation>
+    </message>
+    <message>
+        <source>herpolhode (on the plane)</source>
+        <translation>герполодия (на плоскости)</translation>
+    </message>
+    <message>
         <source>Warning</source>
         <translation>Внимание</translation>
     </message>
@@ -499,6 +531,10 @@ Looked for in:
     <message>
         <source>drift since start, ppm</source>
         <translation>дрейф от старта, ppm</translation>
+    </message>
+    <message>
+        <source>drift since start, %</source>
+        <translation>дрейф от старта, %</translation>
     </message>
     <message>
         <source>Export data as CSV</source>

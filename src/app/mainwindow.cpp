@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 
 #include <QAbstractItemView>
+#include <QAbstractTextDocumentLayout>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QCloseEvent>
@@ -11,16 +12,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileDialog>
+#include <QHelpEvent>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
+
+#include <cmath>
 
 #include "about.h"
 #include "datafiles.h"
@@ -38,7 +46,105 @@ enum RunLook { Ready, Running, Paused };
 const int kStatusPeriodMs = 1000;
 const double kStatusPeriodSeconds = kStatusPeriodMs / 1000.0;
 
+// The label's message as a document in the label's font, laid out on one line as the label shows it.
+void setUpMessage(QTextDocument &doc, const QLabel &label)
+{
+    doc.setDefaultFont(label.font());
+    doc.setDocumentMargin(0);
+    if (Qt::mightBeRichText(label.text()))
+        doc.setHtml(label.text());
+    else
+        doc.setPlainText(label.text());
+}
+
+// The message's first `keep` characters and an ellipsis in the format of the last one kept.
+void cutMessage(QTextDocument &doc, int keep)
+{
+    QTextCursor cursor(&doc);
+    cursor.setPosition(keep);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.insertText(QString(QChar(0x2026)));
+}
+
 } // namespace
+
+// ---- the status message ---------------------------------------------------------
+
+QSize StatusMessageLabel::sizeHint() const
+{
+    // One line of the field's font whatever the message, so that the bar keeps its height too;
+    // the width is what the status bar's stretch gives it.
+    const int edges = 2 * (frameWidth() + margin());
+    return QSize(edges + 4 * fontMetrics().averageCharWidth(), edges + fontMetrics().height());
+}
+
+QSize StatusMessageLabel::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+QRect StatusMessageLabel::textRect() const
+{
+    const int m = margin();
+    // A framed label indents its text by half an x, as QLabel does.
+    const int in = indent() >= 0      ? indent()
+                   : frameWidth() > 0 ? fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2
+                                      : 0;
+    return contentsRect().adjusted(m + in, m, -m, -m);
+}
+
+bool StatusMessageLabel::showsWhole() const
+{
+    if (text().isEmpty()) return true;
+    QTextDocument doc;
+    setUpMessage(doc, *this);
+    return std::ceil(doc.idealWidth()) <= textRect().width();
+}
+
+void StatusMessageLabel::paintEvent(QPaintEvent *event)
+{
+    if (showsWhole()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QFrame::paintEvent(event); // the frame, without the text
+
+    // The most characters that fit with the ellipsis after them.
+    const QRect room = textRect();
+    QTextDocument doc;
+    setUpMessage(doc, *this);
+    int fits = 0, fails = doc.characterCount() - 1;
+    while (fails - fits > 1) {
+        const int keep = (fits + fails) / 2;
+        QTextDocument trial;
+        setUpMessage(trial, *this);
+        cutMessage(trial, keep);
+        (std::ceil(trial.idealWidth()) <= room.width() ? fits : fails) = keep;
+    }
+    cutMessage(doc, fits);
+
+    QPainter painter(this);
+    painter.setClipRect(room);
+    painter.translate(room.left(), room.top() + (room.height() - doc.size().height()) / 2);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette();
+    context.palette.setColor(QPalette::Text, palette().color(foregroundRole()));
+    doc.documentLayout()->draw(&painter, context);
+}
+
+bool StatusMessageLabel::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && !showsWhole()) {
+        QTextDocument doc;
+        setUpMessage(doc, *this);
+        QString tip = doc.toPlainText();
+        if (!toolTip().isEmpty()) tip += QLatin1String("\n\n") + toolTip();
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tip, this);
+        return true;
+    }
+    return QLabel::event(event);
+}
 
 // ---- dialogs ----------------------------------------------------------------
 
@@ -158,7 +264,8 @@ MainWindow::MainWindow(QWidget *parent)
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         return l;
     };
-    messageLabel = makeField(QString());
+    messageLabel = new StatusMessageLabel(this);
+    messageLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     fpsLabel = makeField(QStringLiteral("<b>FPS</b>"));
     omegaXLabel = makeField(omegaXText + QLatin1String("</font>"));
     omegaYLabel = makeField(omegaYText + QLatin1String("</font>"));

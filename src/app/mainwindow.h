@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QDir>
 #include <QHash>
+#include <QLabel>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -17,7 +18,6 @@ class PlotWindow;
 class PoinsotControls;
 class QAction;
 class about;
-class QLabel;
 class QMenu;
 class QTimer;
 class Ui_MainWindowClass;
@@ -28,6 +28,27 @@ struct SettingsContent;
 struct VideoRecording;
 class MotionRecord;
 } // namespace kvelta
+
+// The status bar's message field. It asks for no more room than a few characters, so that no
+// message widens the window or squeezes the ω fields beside it; a message longer than the room
+// it is given is cut with an ellipsis, and the whole of it is in its tooltip (before any tooltip
+// the field has of its own).
+class StatusMessageLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // Whether the message is shown whole at the field's present width.
+    bool showsWhole() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    QRect textRect() const;
+};
 
 class MainWindow : public QMainWindow
 {
@@ -98,6 +119,11 @@ public:
     };
     // Takes ownership; null restores the toolkit's dialogs.
     void setDialogs(Dialogs *dialogs);
+
+    // Moves a side window (the plot, the phase portrait) where kvelta::plotWindowPlace puts it
+    // for the main window as it is now, keeping clear of `other` where there is a choice; called
+    // each time one is shown.
+    void placeSideWindow(QWidget *side, const QWidget *other = nullptr);
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -15,6 +15,7 @@
 
 #include "glwidget.h"
 #include "motionrecord.h"
+#include "phaseportrait.h"
 #include "plotwindow.h"
 #include "poinsotcontrols.h"
 #include "ui_mainwindow.h"
@@ -120,20 +121,10 @@ void MainWindow::showPlot(bool on)
             for (QAction *action : findChildren<QAction *>())
                 if (!action->shortcut().isEmpty()) plotWindow->addAction(action);
             connect(plotWindow, &PlotWindow::closed, this, [this] { actionAngular_velocity_plot->setChecked(false); });
-            // Beside the main window where the screen has room for it, else over the 3D view;
-            // never over the panel with Start on it. The plot's frame is taken to be as wide
-            // as the main window's (it has none yet).
-            if (QScreen *screen = this->screen()) {
-                const QRect frame = frameGeometry(), inner = geometry();
-                const QSize decoration = frame.size() - inner.size();
-                const QRect panelArea = ui->verticalLayout_3->geometry();
-                const QRect panel(centralWidget()->mapToGlobal(panelArea.topLeft()), panelArea.size());
-                const QRect view(glWidget->mapToGlobal(QPoint(0, 0)), glWidget->size());
-                const QRect place = kvelta::plotWindowPlace(screen->availableGeometry(), frame, panel, view,
-                                                            plotWindow->size() + decoration);
-                plotWindow->resize(place.size() - decoration);
-                plotWindow->move(place.topLeft());
-            }
+        }
+        if (!plotWindow->isVisible()) {
+            const QWidget *portrait = poinsotControls ? poinsotControls->portrait : nullptr;
+            placeSideWindow(plotWindow, portrait && portrait->isVisible() ? portrait : nullptr);
         }
         plotWindow->show();
         plotWindow->raise();
@@ -141,6 +132,31 @@ void MainWindow::showPlot(bool on)
         plotWindow->hide();
     }
     if (actionAngular_velocity_plot->isChecked() != on) actionAngular_velocity_plot->setChecked(on);
+}
+
+void MainWindow::placeSideWindow(QWidget *side, const QWidget *other)
+{
+    QScreen *screen = this->screen();
+    if (!screen) return;
+    // The size it had when it was last placed, unless it has been resized since: a window
+    // shrunk to fit over the view takes its full size again where there is room for it.
+    const QSize placed = side->property("placedSize").toSize();
+    const QSize wanted = side->property("wantedSize").toSize();
+    const QSize size = placed.isValid() && side->size() == placed && wanted.isValid() ? wanted : side->size();
+    // A side window that was never shown has no frame yet: it is taken to be as wide as the main
+    // window's.
+    const QRect frame = frameGeometry(), inner = geometry();
+    const QSize decoration = frame.size() - inner.size();
+    const QRect panelArea = ui->verticalLayout_3->geometry();
+    const QRect panel(centralWidget()->mapToGlobal(panelArea.topLeft()), panelArea.size());
+    const QRect view(glWidget->mapToGlobal(QPoint(0, 0)), glWidget->size());
+    const QRect taken = other ? other->frameGeometry() : QRect();
+    const QRect place =
+        kvelta::plotWindowPlace(screen->availableGeometry(), frame, panel, view, size + decoration, taken);
+    side->resize(place.size() - decoration);
+    side->move(place.topLeft());
+    side->setProperty("placedSize", side->size());
+    side->setProperty("wantedSize", size);
 }
 
 void MainWindow::showVectors(bool on)

@@ -66,6 +66,26 @@ void fitValueAxis(QCPAxis *axis, double lo, double hi)
     axis->setRange(lo - pad, hi + pad);
 }
 
+// The drift axis holds ppm; past 1 % (10⁴ ppm) its ticks are labelled in per cent. The steps
+// chosen for ppm are round in per cent as well.
+const double kPpmPerCent = 1e4;
+class DriftTicker : public QCPAxisTicker
+{
+public:
+    bool percent = false;
+
+protected:
+    QString getTickLabel(double tick, const QLocale &locale, QChar formatChar, int precision) override
+    {
+        return QCPAxisTicker::getTickLabel(percent ? tick / kPpmPerCent : tick, locale, formatChar, precision);
+    }
+};
+
+DriftTicker *driftTicker(QCPAxisRect *rect)
+{
+    return static_cast<DriftTicker *>(rect->axis(QCPAxis::atLeft)->ticker().data());
+}
+
 } // namespace
 
 PlotWindow::PlotWindow(const kvelta::MotionRecord *samples, QWidget *parent)
@@ -92,6 +112,7 @@ PlotWindow::PlotWindow(const kvelta::MotionRecord *samples, QWidget *parent)
     driftRect->setMarginGroup(QCP::msLeft | QCP::msRight, margins);
     styleAxisRect(omegaRect);
     styleAxisRect(driftRect);
+    driftRect->axis(QCPAxis::atLeft)->setTicker(QSharedPointer<QCPAxisTicker>(new DriftTicker));
 
     for (int i = 0; i < 3; ++i) {
         omegaGraph[i] = plot->addGraph(omegaRect->axis(QCPAxis::atBottom), omegaRect->axis(QCPAxis::atLeft));
@@ -163,7 +184,8 @@ void PlotWindow::retranslate()
     setWindowTitle(tr("Angular velocity plot"));
     exportButton->setText(tr("Export data as CSV\xe2\x80\xa6"));
     plot->axisRect()->axis(QCPAxis::atLeft)->setLabel(tr("\xcf\x89 as on the panel, rad/s"));
-    driftRect->axis(QCPAxis::atLeft)->setLabel(tr("drift since start, ppm"));
+    driftRect->axis(QCPAxis::atLeft)
+        ->setLabel(driftTicker(driftRect)->percent ? tr("drift since start, %") : tr("drift since start, ppm"));
     driftRect->axis(QCPAxis::atBottom)->setLabel(tr("time of the panel's motion (clock \xc3\x97 Speed), s"));
     driftRect->axis(QCPAxis::atRight)->setLabel(tr("off the exact motion, degrees"));
     if (isVisible()) plot->replot();
@@ -319,6 +341,11 @@ void PlotWindow::refresh()
     fitValueAxis(plot->axisRect()->axis(QCPAxis::atLeft), lo, hi);
     span(driftGraph, 2, lo, hi);
     fitValueAxis(driftRect->axis(QCPAxis::atLeft), lo, hi);
+    const bool percent = lo <= hi && std::max(std::fabs(lo), std::fabs(hi)) > kPpmPerCent;
+    if (percent != driftTicker(driftRect)->percent) {
+        driftTicker(driftRect)->percent = percent;
+        retranslate(); // the axis's unit
+    }
     span(&apartGraph, 1, lo, hi);
     fitValueAxis(driftRect->axis(QCPAxis::atRight), lo, hi);
 
@@ -327,8 +354,9 @@ void PlotWindow::refresh()
         const double d =
             n ? (k == 0 ? record->energyDriftPpm(record->at(n - 1)) : record->momentumDriftPpm(record->at(n - 1)))
               : 0.0;
-        driftGraph[k]->setName(QString::fromUtf8(kDriftNames[k]) + QStringLiteral("  ") + QString::number(d, 'g', 3)
-                               + QStringLiteral(" ppm"));
+        driftGraph[k]->setName(QString::fromUtf8(kDriftNames[k]) + QStringLiteral("  ")
+                               + (percent ? QString::number(d / kPpmPerCent, 'g', 3) + QStringLiteral(" %")
+                                          : QString::number(d, 'g', 3) + QStringLiteral(" ppm")));
     }
     const double apart = n ? record->at(n - 1).apart : 0.0;
     apartGraph->setName(
@@ -359,7 +387,7 @@ bool PlotWindow::exportCsv(const QString &path)
 }
 
 QRect kvelta::plotWindowPlace(const QRect &available, const QRect &mainFrame, const QRect &panel, const QRect &view,
-                              const QSize &size)
+                              const QSize &size, const QRect &taken)
 {
     const int gap = 8;
     // Beside the main window, where the whole plot fits on the screen.
@@ -370,7 +398,7 @@ QRect kvelta::plotWindowPlace(const QRect &available, const QRect &mainFrame, co
         QRect(QPoint(mainFrame.left(), mainFrame.top() - gap - size.height()), size),
     };
     for (const QRect &r : beside)
-        if (available.contains(r)) return r;
+        if (available.contains(r) && !r.intersects(taken)) return r;
 
     // Else over the view: the part of the screen on the view's side of the panel, the plot
     // against the panel (so that it covers the view rather than what lies beyond), shrunk to
@@ -384,7 +412,18 @@ QRect kvelta::plotWindowPlace(const QRect &available, const QRect &mainFrame, co
     if (room.width() <= 0 || room.height() <= 0) room = available; // no room beside the panel at all
     const int w = qMin(size.width(), room.width()), h = qMin(size.height(), room.height());
     const int x = panelRight ? room.right() + 1 - w : room.left();
-    // Level with the view, so that the main window's menu bar stays in sight.
+    // Level with the view, so that the main window's menu bar stays in sight; where that covers
+    // the other side window, at the foot of the room or at its far side, whichever covers least.
     const int y = qBound(room.top(), view.top(), room.bottom() + 1 - h);
-    return QRect(x, y, w, h);
+    const int farX = panelRight ? room.left() : room.right() + 1 - w;
+    const QRect candidates[4] = {QRect(x, y, w, h), QRect(x, room.bottom() + 1 - h, w, h), QRect(farX, y, w, h),
+                                 QRect(farX, room.bottom() + 1 - h, w, h)};
+    auto covered = [&taken](const QRect &r) {
+        const QRect c = r & taken;
+        return qint64(c.width()) * c.height();
+    };
+    QRect best = candidates[0];
+    for (const QRect &r : candidates)
+        if (covered(r) < covered(best)) best = r;
+    return best;
 }

@@ -23,11 +23,13 @@ class QTimer;
 namespace kvelta {
 class MotionRecord;
 
-// Where the plot window goes (its frame, global coordinates), for a frame of the given size:
-// within the screen's available area, beside the main window where there is room (right, left,
-// below, above), else over the 3D view, as large as fits there, but never over the panel.
+// Where a side window (the plot, the phase portrait) goes (its frame, global coordinates), for a
+// frame of the given size: within the screen's available area, beside the main window where
+// there is room (right, left, below, above) and `taken` (another side window's frame) is not,
+// else over the 3D view, as large as fits there, clear of `taken` if the room allows, but never
+// over the panel.
 QRect plotWindowPlace(const QRect &available, const QRect &mainFrame, const QRect &panel, const QRect &view,
-                      const QSize &size);
+                      const QSize &size, const QRect &taken = QRect());
 } // namespace kvelta
 
 class PlotWindow : public QWidget

@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QDoubleSpinBox>
 #include <QMenu>
-#include <QScreen>
 
 #include <cmath>
 
@@ -115,7 +114,8 @@ void PoinsotControls::showConstruction(bool on)
     GLWidget *v = w->glWidget;
     v->drawPoinsot = on;
     if (on) v->clearHerpolhode(); // not joined to a trail of an earlier time
-    v->updateGL();
+    // Seen edge-on from the front, the plane and the herpolhode would be a line.
+    if (!on || !v->tiltToInvariablePlane()) v->updateGL();
 }
 
 void PoinsotControls::showTheBody(bool on)
@@ -132,16 +132,10 @@ void PoinsotControls::showPortrait(bool on)
             portrait->addAction(phasePortrait);
             connect(portrait, &PhasePortrait::closed, this, [this] { phasePortrait->setChecked(false); });
             connect(portrait, &PhasePortrait::momentumDirectionPicked, this, &PoinsotControls::pickMomentumDirection);
-            // Beside the plot when that is open, else beside the main window, where the screen has room.
-            const QWidget *left = w;
-            if (w->plotWindow && w->plotWindow->isVisible()) left = w->plotWindow;
-            QPoint at = left->frameGeometry().topRight() + QPoint(8, 0);
-            if (QScreen *screen = w->screen()) {
-                const QRect room = screen->availableGeometry();
-                at.setX(qMax(room.left(), qMin(at.x(), room.right() - portrait->width())));
-                at.setY(qMax(room.top(), qMin(at.y(), room.bottom() - portrait->height())));
-            }
-            portrait->move(at);
+        }
+        if (!portrait->isVisible()) {
+            const QWidget *plot = w->plotWindow;
+            w->placeSideWindow(portrait, plot && plot->isVisible() ? plot : nullptr);
         }
         restart();
         portrait->show();

@@ -18,6 +18,7 @@
 #include "poinsot.h"
 #include "tracelayer.h"
 
+class QLabel;
 class QTimer;
 
 class GLWidget : public QOpenGLWidget
@@ -102,6 +103,15 @@ public:
     kvelta::HerpolhodeTrail herpolhode;
     kvelta::PoinsotFrame poinsotFrame() const;
     void clearHerpolhode();
+    // Turns the view so that the invariable plane is seen from above at an angle, the ellipsoid
+    // resting on it, as when the construction is switched on; only a view the user has not
+    // turned (and a motion that has a plane). Whether it turned.
+    bool tiltToInvariablePlane();
+
+    // The legend in the view's top-left corner: a line, in the colour drawn, for each overlay that
+    // is on (the ghost, the vectors, Poinsot's construction); hidden when none is. Made at the
+    // first paint; a widget over the frame, so exported images and videos are left without it.
+    QLabel *legend = nullptr;
 
     void animate();
     void pause();
@@ -175,6 +185,7 @@ private slots:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void releaseGLObjects();
@@ -194,6 +205,7 @@ private:
     double poinsotOmegaLength() const;
     void drawPoinsotBehind();
     void drawPoinsotInFront();
+    void updateLegend(bool retranslated = false);
     void warn(const QString &text);
 
     GLuint vectorList = 0;            // the plain arrow of the two vectors, coloured when drawn; made on first use
@@ -208,4 +220,5 @@ private:
     bool framePainted = false;        // updateGL painted the framebuffer; the next paint event only shows it
     QTimer *showTimer = nullptr;      // a frame painted too soon after the last shown one waits for it
     QElapsedTimer lastShown;          // when the window last composed a frame of the view
+    int legendShown = -1;             // the overlays the legend names now (bits of updateLegend)
 };

@@ -23,13 +23,6 @@ using namespace kvelta::view;
 
 namespace {
 
-// The colours of the body's X, Y and Z axes: the arrows of the triad and the three traces.
-const GLfloat kAxisColours[3][4] = {
-    {1.0f, 0.3f, 0.3f, 1.0f},
-    {0.3f, 1.0f, 0.3f, 1.0f},
-    {0.3f, 0.3f, 1.0f, 1.0f},
-};
-
 // Warnings raised while the GL state is built are shown once control is back in the event
 // loop: a modal box there would run while the window is still being shown. They come in order.
 void warnLater(const QString &text)
@@ -218,6 +211,7 @@ void GLWidget::paintGL()
     glPopMatrix();
     if (showGhost && !exactMotion && exactState().valid()) drawGhost();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    updateLegend();
 }
 
 // Appends the current point to each switched-on trace, then draws the traces: while nothing that
@@ -464,11 +458,11 @@ void GLWidget::drawVectorArrows()
     const double scale = reach / std::max(1.0, std::isfinite(wLongest) ? wLongest : 1.0);
     // L a little thicker than ω, so that the two stay apart where they point alike.
     if (drawVectors) {
-        glColor4f(1.0f, 0.9f, 0.1f, 1.0f);
+        glColor4fv(kMomentumColour);
         drawArrowAlong(vectorList, lLab, scale, 1.3);
     }
     // In Poinsot's construction ω ends at the point of contact.
-    glColor4f(1.0f, 0.2f, 1.0f, 1.0f);
+    glColor4fv(kOmegaColour);
     drawArrowAlong(vectorList, wLab, drawPoinsot ? poinsotOmegaLength() : wScale * scale, 1.0);
 }
 

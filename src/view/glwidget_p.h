@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the files of the 3D view (glwidget.cpp, glwidget_draw.cpp, glwidget_input.cpp) share among
+// What the files of the 3D view (glwidget*.cpp) share among
 // themselves; nothing outside the view includes it.
 #pragma once
 
@@ -9,6 +9,16 @@ namespace view {
 // The tick of a running motion, and the zoom that Space (on a stopped view) and a new view start at.
 const int kTickMs = 4;
 const float kResetZoom = 0.7f;
+
+// The colours of the body's X, Y and Z axes: the arrows of the triad, the three traces and the ghost.
+const float kAxisColours[3][4] = {
+    {1.0f, 0.3f, 0.3f, 1.0f},
+    {0.3f, 1.0f, 0.3f, 1.0f},
+    {0.3f, 0.3f, 1.0f, 1.0f},
+};
+// The colours of the two vectors.
+const float kMomentumColour[4] = {1.0f, 0.9f, 0.1f, 1.0f};
+const float kOmegaColour[4] = {1.0f, 0.2f, 1.0f, 1.0f};
 
 inline void loadIdentity(double *m)
 {

@@ -3,7 +3,11 @@
 #include <QtTest>
 
 #include <QLabel>
+#include <QHelpEvent>
+#include <QScopeGuard>
 #include <QStatusBar>
+#include <QToolTip>
+#include <QTranslator>
 
 #include <cmath>
 
@@ -275,6 +279,92 @@ private slots:
         QCOMPARE(w->omegaXLabel->text(), QStringLiteral("<font color=red>&omega;<sub>X</sub> = 0.0025</font>"));
         QCOMPARE(w->omegaYLabel->text(), QStringLiteral("<font color=green>&omega;<sub>Y</sub> = -1.23457e+06</font>"));
         QCOMPARE(w->omegaZLabel->text(), QStringLiteral("<font color=blue>&omega;<sub>Z</sub> = 1e-07</font>"));
+    }
+
+    // No status message changes the window's size, so that the window can always be made
+    // narrower again: a long one is cut with an ellipsis, whole in the tooltip (before the
+    // field's own tooltip), and the ω fields keep the room their values take, in Russian too.
+    // The layout knows of the screen only through the window's width, and the test's screen
+    // cannot be widened from inside the test (a fake screen would need another platform plugin,
+    // without the GL of the view): the window as wide as a maximised one stands for each
+    // screen, and the form's width for a window that was never resized.
+    void statusMessageKeepsTheWindowSize_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("cut");
+        for (int width : {775, 1280, 1600}) {
+            QTest::addRow("%d px, short", width) << width << "short" << false;
+            QTest::addRow("%d px, a path of 175 characters", width) << width << "path" << true;
+            QTest::addRow("%d px, Russian", width) << width << "Russian" << (width < 1600);
+        }
+    }
+
+    void statusMessageKeepsTheWindowSize()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, message);
+        QFETCH(bool, cut);
+        QTranslator russian;
+        const auto untranslate = qScopeGuard([&russian] { QCoreApplication::removeTranslator(&russian); });
+        if (message == "Russian") {
+            QVERIFY(russian.load(":/translations/kvelta_ru_RU"));
+            QVERIFY(QCoreApplication::installTranslator(&russian));
+        }
+        w->resize(width, w->height());
+        QTRY_COMPARE(w->width(), width);
+        view()->omegaX = -0.123456; // the ω fields as wide as they get with six digits
+        view()->omegaY = -123456;
+        view()->omegaZ = 1.23457e-05;
+        refresh();
+        QVERIFY(testutil::settle());
+        const QSize before = w->size();
+        const int narrowest = w->minimumSizeHint().width();
+
+        QString whole;
+        if (message == "short") {
+            w->messageLabel->setText("<small>Video export cancelled</small>");
+            whole = "Video export cancelled";
+        } else if (message == "path") {
+            const QString path = "/home/teacher/" + QString(150, 'm') + "/teapot.obj";
+            QCOMPARE(path.size(), 175);
+            w->messageLabel->setText("<small>object " + path + " loaded</small>");
+            whole = "object " + path + " loaded";
+        } else {
+            // A real message of the window: the note on moments no body has.
+            w->ui->Iz->setValue(5);
+            whole = QString::fromUtf8("Ни у одного реального тела нет таких моментов инерции: каждый из них не больше "
+                                      "суммы двух других.");
+            QCOMPARE(w->messageLabel->text(), "<small>" + whole + "</small>");
+        }
+        QVERIFY(testutil::settle());
+        QCOMPARE(w->size(), before);
+        QCOMPARE(w->minimumSizeHint().width(), narrowest);
+        QVERIFY(w->statusBar()->rect().contains(w->messageLabel->geometry()));
+        for (QLabel *field : {w->fpsLabel, w->omegaXLabel, w->omegaYLabel, w->omegaZLabel}) {
+            QVERIFY2(field->width() >= field->sizeHint().width(), qPrintable(field->text()));
+            QVERIFY(w->statusBar()->rect().contains(field->geometry()));
+        }
+
+        auto *label = static_cast<StatusMessageLabel *>(w->messageLabel);
+        QCOMPARE(!label->showsWhole(), cut);
+        auto tipShown = [label] {
+            QToolTip::hideText();
+            QHelpEvent help(QEvent::ToolTip, QPoint(10, 5), label->mapToGlobal(QPoint(10, 5)));
+            QCoreApplication::sendEvent(label, &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QCOMPARE(tipShown(), cut ? whole : QString());
+        label->setToolTip("Ix = 1");
+        QCOMPARE(tipShown(), cut ? whole + "\n\nIx = 1" : QString("Ix = 1"));
+        QToolTip::hideText();
+
+        // Cut or whole, the message is painted; gone, the window keeps its size.
+        const QImage shown = label->grab().toImage();
+        w->messageLabel->clear();
+        QVERIFY(testutil::settle());
+        QVERIFY(label->grab().toImage() != shown);
+        QCOMPARE(w->size(), before);
     }
 
     void exitClosesWithoutSaving()

@@ -22,7 +22,9 @@
 #include "glwidget.h"
 #include "mainwindow.h"
 #include "motionrecord.h"
+#include "phaseportrait.h"
 #include "plotwindow.h"
+#include "poinsotcontrols.h"
 #include "rigidbody.h"
 #include "testutil.h"
 #include "windowfixture.h"
@@ -110,6 +112,19 @@ private:
         return w->plotWindow;
     }
     QImage frame() { return glframe::frame(view()); }
+    // The panel's area on screen, as the window measures it for its side windows.
+    QRect panelOnScreen() const
+    {
+        const QRect area = w->ui->verticalLayout_3->geometry();
+        return QRect(w->centralWidget()->mapToGlobal(area.topLeft()), area.size());
+    }
+    // The main window of the form's size at `at` on a desktop: its frame, the 3D view and the panel.
+    static void mainWindowAt(const QPoint &at, QRect &main, QRect &view, QRect &panel)
+    {
+        main = QRect(at, QSize(775, 627));
+        view = QRect(at + QPoint(10, 30), QSize(580, 565));
+        panel = QRect(at + QPoint(595, 30), QSize(170, 570));
+    }
 
 private slots:
     void initTestCase()
@@ -558,6 +573,150 @@ private slots:
             QVERIFY2(r.width() >= qMin(size.width(), across - 20), qPrintable(QString::number(r.width())));
             QVERIFY(r.height() >= qMin(size.height(), available.height()));
         }
+    }
+
+    // The drifts read in ppm while they are small and in per cent past 1 % (explicit Euler with
+    // a coarse step drifts by tens of per cent): the axis's unit, its tick labels and the legend's
+    // latest values follow; a new motion starts in ppm again.
+    void driftUnitFollowsItsSize_data()
+    {
+        QTest::addColumn<double>("step");
+        QTest::addColumn<bool>("percent");
+        QTest::newRow("fine steps: ppm") << 0.002 << false;
+        QTest::newRow("coarse steps: per cent") << 0.2 << true;
+    }
+
+    void driftUnitFollowsItsSize()
+    {
+        QFETCH(double, step);
+        QFETCH(bool, percent);
+        setPanel(1, 2, 3, 0.1, 2, 0.1);
+        w->ui->iterPerFrame->setValue(1);
+        w->LoadValues();
+        view()->timeStep = step;
+        tick(100);
+        double largest = 0;
+        for (std::size_t i = 0; i < record().size(); ++i)
+            largest = std::max({largest, std::fabs(record().energyDriftPpm(record().at(i))),
+                                std::fabs(record().momentumDriftPpm(record().at(i)))});
+        QCOMPARE(largest > 1e4, percent);
+
+        PlotWindow *plot = openPlot();
+        QVERIFY(plot);
+        plot->refresh();
+        plot->plot->replot();
+        QCPAxis *axis = plot->driftRect->axis(QCPAxis::atLeft);
+        QCOMPARE(axis->label(), percent ? QString("drift since start, %") : QString("drift since start, ppm"));
+        const double perUnit = percent ? 1e4 : 1;
+        const QVector<double> ticks = axis->tickVector();
+        const QVector<QString> labels = axis->tickVectorLabels();
+        QVERIFY(ticks.size() >= 2);
+        QCOMPARE(labels.size(), ticks.size());
+        for (int i = 0; i < ticks.size(); ++i) {
+            bool ok = false;
+            const double shown = labels[i].toDouble(&ok);
+            QVERIFY2(ok, qPrintable(labels[i]));
+            // Six significant digits.
+            QVERIFY2(std::fabs(shown - ticks[i] / perUnit) <= 1e-5 * std::fabs(ticks[i] / perUnit) + 1e-12,
+                     qPrintable(labels[i] + " for " + QString::number(ticks[i])));
+        }
+        const MotionSample &last = record().at(record().size() - 1);
+        QCOMPARE(plot->driftGraph[0]->name(),
+                 "2E  " + QString::number(record().energyDriftPpm(last) / perUnit, 'g', 3) + (percent ? " %" : " ppm"));
+
+        w->LoadValues();
+        plot->refresh();
+        QCOMPARE(axis->label(), QString("drift since start, ppm"));
+    }
+
+    // Both side windows follow the one rule each time they are shown: after the main window has
+    // moved, the place is worked out afresh from where it is now (and never over its panel);
+    // a second side window keeps clear of the first where the screen has room for that.
+    void sideWindowPlaceFollowsTheMainWindow_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QPoint>("firstAt");
+        QTest::addColumn<QPoint>("thenAt");
+        QTest::addColumn<QString>("then"); // where the plot goes the second time: right, left or view
+        const QRect s1280(0, 0, 1280, 1024), s1600(0, 0, 1600, 1000);
+        QTest::newRow("1600 × 1000: the corner, then the right edge")
+            << s1600 << QPoint(0, 0) << QPoint(825, 100) << "left";
+        QTest::newRow("1600 × 1000: the corner, then centred") << s1600 << QPoint(0, 0) << QPoint(412, 186) << "view";
+        QTest::newRow("1600 × 1000: the right edge, then the corner")
+            << s1600 << QPoint(825, 100) << QPoint(0, 0) << "right";
+        QTest::newRow("1280 × 1024: the corner, then centred") << s1280 << QPoint(0, 0) << QPoint(252, 198) << "view";
+        QTest::newRow("1280 × 1024: centred, then the right edge")
+            << s1280 << QPoint(252, 198) << QPoint(505, 0) << "view";
+    }
+
+    void sideWindowPlaceFollowsTheMainWindow()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QPoint, firstAt);
+        QFETCH(QPoint, thenAt);
+        QFETCH(QString, then);
+        const QSize plotSize(640, 520), portraitSize(520, 560);
+        QRect main, view, panel;
+        mainWindowAt(firstAt, main, view, panel);
+        const QRect first = kvelta::plotWindowPlace(available, main, panel, view, plotSize);
+        QVERIFY(!first.intersects(panel));
+
+        mainWindowAt(thenAt, main, view, panel);
+        const QRect plot = kvelta::plotWindowPlace(available, main, panel, view, plotSize);
+        QVERIFY(available.contains(plot));
+        QVERIFY(!plot.intersects(panel));
+        QVERIFY(plot != first);
+        if (then == "right")
+            QCOMPARE(plot.topLeft(), QPoint(main.right() + 9, main.top()));
+        else if (then == "left")
+            QCOMPARE(plot.topLeft(), QPoint(main.left() - 8 - plotSize.width(), main.top()));
+        else
+            QVERIFY(plot.intersects(view) && !plot.intersects(main.adjusted(0, 0, 0, -main.height() + 30)));
+
+        // The phase portrait, with the plot open: the same rule, clear of the plot beside the main
+        // window, and over the view covering as little of the plot as the room allows.
+        const QRect portrait = kvelta::plotWindowPlace(available, main, panel, view, portraitSize, plot);
+        QVERIFY(available.contains(portrait));
+        QVERIFY(!portrait.intersects(panel));
+        if (!portrait.intersects(main)) {
+            QVERIFY(!portrait.intersects(plot));
+        } else {
+            const QRect both = portrait & plot;
+            QVERIFY(qint64(both.width()) * both.height() < qint64(portrait.width()) * portrait.height() / 2);
+        }
+    }
+
+    // On the test's screen: shown, hidden, and shown again after the main window has moved, the
+    // plot leaves the panel free each time; so does the phase portrait opened beside it.
+    void sideWindowsArePlacedEachTimeShown()
+    {
+        QScreen *screen = w->screen();
+        // At the right edge of the screen: the plot goes over the view, left of the panel, where
+        // the panel will be once the window has moved to the left edge.
+        const QPoint first(screen->availableGeometry().right() + 1 - w->frameGeometry().width(), 0);
+        w->move(first);
+        QTRY_COMPARE(w->pos(), first);
+        PlotWindow *plot = openPlot();
+        QVERIFY(plot);
+        QVERIFY(!plot->frameGeometry().intersects(panelOnScreen()));
+        w->actionAngular_velocity_plot->trigger();
+        QTRY_VERIFY(!plot->isVisible());
+
+        w->move(0, 200);
+        QTRY_COMPARE(w->pos(), QPoint(0, 200));
+        QVERIFY(openPlot() == plot);
+        const QRect panel = panelOnScreen();
+        QVERIFY(panel.contains(w->ui->pushButton->mapToGlobal(QPoint(2, 2))));
+        QVERIFY2(!plot->frameGeometry().intersects(panel),
+                 qPrintable(QString("plot at %1,%2").arg(plot->frameGeometry().x()).arg(plot->frameGeometry().y())));
+        QVERIFY(screen->availableGeometry().contains(plot->frameGeometry()));
+
+        w->poinsotControls->phasePortrait->trigger();
+        PhasePortrait *portrait = w->poinsotControls->portrait;
+        QVERIFY(portrait && QTest::qWaitForWindowExposed(portrait));
+        QVERIFY(!portrait->frameGeometry().intersects(panel));
+        QVERIFY(screen->availableGeometry().contains(portrait->frameGeometry()));
+        QVERIFY(portrait->frameGeometry() != plot->frameGeometry());
     }
 
     // The same on the screen the tests run on: the plot window opened from the View menu

@@ -6,6 +6,9 @@
 
 #include <QAction>
 #include <QDoubleSpinBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTranslator>
 
 #include <cmath>
@@ -270,6 +273,122 @@ private slots:
         tick(10);
         QVERIFY(p->tail().size() > 1);
         QVERIFY(angle(p->current(), momentum()) < 1e-12);
+    }
+
+    // The legend's lines, name to colour, as the view shows them; empty while it is hidden.
+    QMap<QString, QString> legendLines() const
+    {
+        QMap<QString, QString> lines;
+        const QLabel *legend = view()->legend;
+        if (!legend || !legend->isVisible()) return lines;
+        static const QRegularExpression line(
+            "color:(#[0-9a-f]{6})\"><b>[^<]*</b></span>(?:<span[^>]*><b>[^<]*</b></span>)*"
+            "&nbsp;([^<]+)");
+        for (auto it = line.globalMatch(legend->text()); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            lines.insert(m.captured(2), m.captured(1));
+        }
+        return lines;
+    }
+
+    // The legend names each overlay that is on, in the colour it is drawn in (the frame read back
+    // has pixels of it), and hides when none is; it lies over the frame, so that an exported image
+    // has the scene alone.
+    void legendNamesWhatIsOn()
+    {
+        QVERIFY(legendLines().isEmpty()); // the form's defaults: the body and its ellipsoid alone
+        w->ui->actionExactGhost->setChecked(true);
+        QTRY_COMPARE(legendLines().keys(), QStringList{"exact motion (ghost)"});
+        QCOMPARE(legendLines().value("exact motion (ghost)"), QColor::fromRgbF(1.0, 0.3, 0.3).name());
+        w->ui->actionExactGhost->setChecked(false);
+        QTRY_VERIFY(legendLines().isEmpty());
+
+        w->actionVectors->setChecked(true);
+        action("actionPoinsot_construction")->setChecked(true);
+        view()->timeStep = 0.05;
+        tick(40);
+        const QMap<QString, QString> lines = legendLines();
+        QCOMPARE(lines.keys(), (QStringList{"Poinsot's ellipsoid", "angular momentum L", "angular velocity ω",
+                                            "herpolhode (on the plane)", "invariable plane", "point of contact",
+                                            "polhode (on the ellipsoid)"}));
+        // Each in the frame read back, in its hue (the arrows are lit, the curves and the point not).
+        const QImage frame = glframe::frame(view());
+        for (const char *name :
+             {"angular momentum L", "angular velocity ω", "herpolhode (on the plane)", "polhode (on the ellipsoid)"}) {
+            const QColor colour(lines.value(QString::fromUtf8(name)));
+            int found = 0;
+            for (int y = 0; y < frame.height(); y += 2)
+                for (int x = 0; x < frame.width(); x += 2) {
+                    const QColor c = frame.pixelColor(x, y);
+                    found += c.hsvSaturation() > 150 && c.value() > 100 && std::abs(c.hsvHue() - colour.hsvHue()) <= 8;
+                }
+            QVERIFY2(found > 0, name);
+        }
+        // Not in the exported image: its corner is the scene's background where the legend is.
+        QLabel *legend = view()->legend;
+        QVERIFY(legend->geometry().topLeft().x() < 20 && legend->geometry().topLeft().y() < 20);
+        const QImage exported = view()->renderImage(view()->width(), view()->height());
+        const QRect corner = legend->geometry().adjusted(2, 2, -2, -2);
+        for (int y = corner.top(); y <= corner.bottom(); y += 3)
+            for (int x = corner.left(); x <= corner.right(); x += 3)
+                QCOMPARE(exported.pixel(x, y) & 0xffffff, QColor(Qt::black).rgb() & 0xffffff);
+
+        action("actionPoinsot_construction")->setChecked(false);
+        w->actionVectors->setChecked(false);
+        QTRY_VERIFY(legendLines().isEmpty());
+
+        // In Russian, at once.
+        QTranslator ru;
+        QVERIFY(ru.load(":/translations/kvelta_ru_RU"));
+        action("actionPoinsot_construction")->setChecked(true);
+        QCoreApplication::installTranslator(&ru);
+        QTRY_VERIFY(legendLines().contains(QStringLiteral("полодия (на эллипсоиде)")));
+        QVERIFY(legendLines().contains(QStringLiteral("неизменная плоскость")));
+        QCoreApplication::removeTranslator(&ru);
+        QTRY_VERIFY(legendLines().contains("invariable plane"));
+    }
+
+    // Switching the construction on tilts a view the user has not turned, so that the plane is
+    // seen from 35° above, with the ellipsoid on it (L down the screen and away from the eye,
+    // which looks along +z); once: a view turned by hand stays as it is.
+    void constructionTiltsAnUntouchedView()
+    {
+        QAction *construction = action("actionPoinsot_construction");
+        construction->setChecked(true);
+        const kvelta::PoinsotFrame f = view()->poinsotFrame();
+        QVERIFY(f.valid);
+        const double *m = view()->viewMatrix;
+        Vector3 seen{};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) seen[r] += m[c * 4 + r] * f.planeNormal[c];
+        const double a = 35 * M_PI / 180;
+        for (int r = 0; r < 3; ++r)
+            QVERIFY2(std::fabs(seen[r] - Vector3{0, -std::cos(a), std::sin(a)}[r]) < 1e-12,
+                     qPrintable(QString("%1 %2 %3").arg(seen[0]).arg(seen[1]).arg(seen[2])));
+        // A rotation: orthonormal rows.
+        for (int r = 0; r < 3; ++r)
+            for (int q = 0; q < 3; ++q) {
+                double dot = 0;
+                for (int c = 0; c < 3; ++c) dot += m[c * 4 + r] * m[c * 4 + q];
+                QVERIFY(std::fabs(dot - (r == q ? 1 : 0)) < 1e-12);
+            }
+
+        // Off, the view turned by hand, on again: the user's view stays.
+        construction->setChecked(false);
+        view()->resetView = 1;
+        view()->updateGL();
+        const int h = view()->height();
+        QTest::mousePress(view(), Qt::LeftButton, Qt::NoModifier, QPoint(100, h / 2));
+        QMouseEvent drag(QEvent::MouseMove, QPointF(140, h / 2 - 30),
+                         QPointF(view()->mapToGlobal(QPoint(140, h / 2 - 30))), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(view(), &drag);
+        QTest::mouseRelease(view(), Qt::LeftButton, Qt::NoModifier, QPoint(140, h / 2 - 30));
+        double turned[16];
+        std::copy(m, m + 16, turned);
+        QVERIFY(turned[0] != 1.0);
+        construction->setChecked(true);
+        QVERIFY(std::equal(m, m + 16, turned));
     }
 
     // In Russian: the menu entries and the window follow the language change.
