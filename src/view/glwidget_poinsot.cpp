@@ -242,7 +242,7 @@ void GLWidget::updateLegend(bool retranslated)
         legend->setStyleSheet(QStringLiteral("QLabel { color: #e6e6e6; background-color: rgba(0, 0, 0, 150);"
                                              " border-radius: 4px; padding: 3px 6px; }"));
         QFont small = legend->font();
-        small.setPointSizeF(small.pointSizeF() * 0.85);
+        if (small.pointSizeF() > 0) small.setPointSizeF(small.pointSizeF() * 0.85);
         legend->setFont(small);
         legend->move(6, 6);
     }
