@@ -440,6 +440,14 @@ Looked for in:
         <translation>Классическое (явный метод Эйлера)</translation>
     </message>
     <message>
+        <source>Runge–Kutta 4</source>
+        <translation>Рунге–Кутта 4</translation>
+    </message>
+    <message>
+        <source>Implicit midpoint (keeps energy and momentum)</source>
+        <translation>Неявная средняя точка (сохраняет энергию и момент)</translation>
+    </message>
+    <message>
         <source>Exact</source>
         <translation>Точное</translation>
     </message>
