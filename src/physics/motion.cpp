@@ -237,6 +237,8 @@ void Motion::setSpeed(double newSpeed, const Vector3d &panel)
     omega[1] = w.y;
     omega[2] = w.z;
     speed = newSpeed;
+    // The exact motion at the new speed is another one: it starts from where the body is.
+    restartExact();
 }
 
 Vector3d Motion::panelOmega() const

@@ -100,7 +100,8 @@ public:
     void setMoments(double ix, double iy, double iz);
     // ω from the panel's ω (rad/s at Speed 1) and this speed.
     void setPanelOmega(const Eigen::Vector3d &panel, double newSpeed);
-    // A new speed: the current ω rescaled (or the panel's ω when speed 0 left nothing to rescale).
+    // A new speed: the current ω rescaled (or the panel's ω when speed 0 left nothing to rescale),
+    // and the exact motion started afresh from there.
     void setSpeed(double newSpeed, const Eigen::Vector3d &panel);
     // ω in the panel's units (0 at speed 0).
     Eigen::Vector3d panelOmega() const;
