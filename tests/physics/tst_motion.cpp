@@ -17,6 +17,7 @@ using Eigen::Matrix3d;
 using Eigen::Vector3d;
 
 Q_DECLARE_METATYPE(kvelta::MotionMethod)
+Q_DECLARE_METATYPE(Eigen::Vector3d)
 
 namespace {
 
