@@ -67,6 +67,7 @@ void settleTraces(GLWidget *view);
 
 // ---- the groups
 void benchIntegrator(GLWidget *view);                    // 1
+void benchMotion(GLWidget *view);                        // 1, the model of the motion
 void benchFrame(GLWidget *view, QOpenGLWidget *minimal); // 2
 void benchTurning(GLWidget *view);                       // 2, long recordings
 void benchMesh(const QString &tmp);                      // 3

@@ -212,8 +212,8 @@ void benchIntegrator(GLWidget *view)
     const double ticksPerSecond = timerTicksPerSecond(10000);
     const double ticksPerSecond1 = timerTicksPerSecond(1);
 
-    addRow("1a", "rotate() sub-step on the GL matrix stack (CPU time)", num(substep, 0) + " ns",
-           num(plain, 0) + " ns (plain doubles, 3×3)", ratioText(substep, plain), "≤ 250 ns", verdict(substep <= 250));
+    addRow("1a", "rotate() sub-step (CPU time)", num(substep, 0) + " ns", num(plain, 0) + " ns (plain doubles, 3×3)",
+           ratioText(substep, plain), "≤ 250 ns", verdict(substep <= 250));
     addRow("1b", "tick at iterPerFrame 10,000, incl. paint (" + num(paint / 1e6, 2) + " ms)",
            num(tick10k / 1e6, 2) + " ms", "4 ms (one timer period)", ratioText(tick10k, 4e6), "≤ 4 ms",
            verdict(tick10k <= 4e6));

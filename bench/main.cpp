@@ -90,6 +90,7 @@ int main(int argc, char *argv[])
     showAndWait(minimal, 0, 0);
 
     if (groups.contains("1")) benchIntegrator(view);
+    if (groups.contains("1")) benchMotion(view);
     if (groups.contains("2")) benchFrame(view, minimal);
     if (groups.contains("2") || groups.contains("2t")) benchTurning(view);
     if (groups.contains("6")) benchPlot(view);

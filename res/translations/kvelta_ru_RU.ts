@@ -502,6 +502,14 @@ Looked for in:
         <translation>Классическое (явный метод Эйлера)</translation>
     </message>
     <message>
+        <source>Runge–Kutta 4</source>
+        <translation>Рунге–Кутта 4</translation>
+    </message>
+    <message>
+        <source>Implicit midpoint (keeps energy and momentum)</source>
+        <translation>Неявная средняя точка (сохраняет энергию и момент)</translation>
+    </message>
+    <message>
         <source>Exact</source>
         <translation>Точное</translation>
     </message>
@@ -727,8 +735,8 @@ Looked for in:
         <translation>версия: </translation>
     </message>
     <message>
-        <source>Simulation menu: Classic integrates Euler&apos;s equations with explicit Euler sub-steps (Iterations/frame a tick); Exact turns the body along the closed-form solution of the motion started from the panel. With Classic, the exact motion from the same start can be shown as a ghost, and the plot adds how far the body is off it. Each trace follows the negative end of its axis.</source>
-        <translation>Меню «Моделирование»: «Классическое» интегрирует уравнения Эйлера явными шагами метода Эйлера (Итерации/кадр за такт); «Точное» поворачивает тело по решению в замкнутой форме для движения, заданного на панели. В классическом режиме точное движение из того же начала можно показать призраком, а на графике появляется, насколько тело от него отклонилось. Каждый след идёт за отрицательным концом своей оси.</translation>
+        <source>Simulation menu: Classic integrates Euler&apos;s equations with explicit Euler sub-steps (Iterations/frame a tick); Runge–Kutta 4 takes the same sub-steps with the classical fourth-order method; Implicit midpoint keeps the energy and the angular momentum to rounding error; Exact turns the body along the closed-form solution of the motion started from the panel. The exact motion from the same start can be shown as a ghost, and the plot adds how far the body is off it. Each trace follows the negative end of its axis.</source>
+        <translation>Меню «Моделирование»: «Классическое» интегрирует уравнения Эйлера явными шагами метода Эйлера (Итерации/кадр за такт); «Рунге–Кутта 4» делает те же шаги классическим методом четвёртого порядка; «Неявная средняя точка» сохраняет энергию и момент импульса с точностью до ошибок округления; «Точное» поворачивает тело по решению в замкнутой форме для движения, заданного на панели. Точное движение из того же начала можно показать призраком, а на графике появляется, насколько тело от него отклонилось. Каждый след идёт за отрицательным концом своей оси.</translation>
     </message>
     <message>
         <source>Licence: GNU General Public License, version 3 or later</source>

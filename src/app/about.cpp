@@ -14,10 +14,12 @@ about::about(QWidget *parent) : QDialog(parent), ui(new Ui_about)
     setWindowTitle(tr("version: ") + QLatin1String(KVELTA_VERSION));
     // Below the help text: the Simulation menu and the traces, then the licence.
     QLabel *simulation = new QLabel(
-        tr("Simulation menu: Classic integrates Euler's equations with explicit Euler sub-steps (Iterations/frame "
-           "a tick); Exact turns the body along the closed-form solution of the motion started from the panel. "
-           "With Classic, the exact motion from the same start can be shown as a ghost, and the plot adds how far "
-           "the body is off it. Each trace follows the negative end of its axis."),
+        tr("Simulation menu: Classic integrates Euler's equations with explicit Euler sub-steps "
+           "(Iterations/frame a tick); Runge–Kutta 4 takes the same sub-steps with the classical fourth-order "
+           "method; Implicit midpoint keeps the energy and the angular momentum to rounding error; Exact turns "
+           "the body along the closed-form solution of the motion started from the panel. The exact motion from "
+           "the same start can be shown as a ghost, and the plot adds how far the body is off it. Each trace "
+           "follows the negative end of its axis."),
         this);
     simulation->setObjectName(QStringLiteral("simulationHelp"));
     simulation->setWordWrap(true);

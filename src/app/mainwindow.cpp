@@ -256,6 +256,7 @@ MainWindow::MainWindow(QWidget *parent)
     for (const QByteArray &mesh : missingMeshes) glWidget->missingReported(mesh);
     ui->verticalLayout_2->addWidget(glWidget);
     connect(glWidget, &GLWidget::integrationUnstable, this, &MainWindow::stopUnstable);
+    connect(glWidget, &GLWidget::motionHeldStill, this, &MainWindow::stopHeldStill);
 
     setRunLook(Ready);
 
@@ -410,10 +411,9 @@ void MainWindow::applyAppearance()
     glWidget->lineWidth = lineWidth;
     glWidget->changeLineWidth();
     // The method of the motion is kept with the appearance; the menu follows the file.
-    glWidget->exactMotion = exactMotion;
     glWidget->showGhost = ui->actionExactGhost->isChecked();
-    (exactMotion ? ui->actionMotionExact : ui->actionMotionClassic)->setChecked(true);
     restartExactMotion();
+    showMotionMethod();
 }
 
 void MainWindow::warn(const QString &text)
@@ -623,6 +623,16 @@ void MainWindow::stopUnstable()
     messageLabel->setText(QLatin1String("<small>")
                           + tr("The integration became unstable: lower Speed or raise Iterations/frame")
                           + QLatin1String("</small>"));
+}
+
+// In Exact mode a tick found no exact motion: the body holds still, so the run stops as after an
+// unstable step, and the status bar keeps saying why.
+void MainWindow::stopHeldStill()
+{
+    statusTimer->stop();
+    glWidget->runState = 0;
+    setRunLook(Ready);
+    showExactProblem();
 }
 
 void MainWindow::statusbarFPSupdate()

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "motionmethod.h"
+
 class GLWidget;
 class PlotWindow;
 class PoinsotControls;
@@ -87,7 +89,8 @@ public:
     QString homePath;
     QColor backgroundColor;
     float lineWidth;
-    bool exactMotion = false; // the Simulation menu's method, kept in the settings file
+    bool exactMotion = false;                                          // the Simulation menu's method is Exact
+    kvelta::MotionMethod motionMethod = kvelta::MotionMethod::Classic; // the menu's method, kept in the settings file
 
     // The View menu (mainwindow_view.cpp): the live plot of the motion and the L and ω arrows.
     QMenu *menuView;
@@ -165,6 +168,10 @@ private slots:
     void restartRecord();
     void speedChangedForRecord(double speed);
     void on_actionMotionExact_toggled(bool on);
+    void on_actionMotionClassic_toggled(bool on);
+    void on_actionMotionRK4_toggled(bool on);
+    void on_actionMotionMidpoint_toggled(bool on);
+    void stopHeldStill();
     void on_actionExactGhost_toggled(bool on);
 
 private:
@@ -204,6 +211,8 @@ private:
     // The Simulation menu (mainwindow_motion.cpp): the exact motion starts afresh wherever the
     // classic one does, and the status bar says when it cannot.
     void restartExactMotion();
+    void chooseMotionMethod(kvelta::MotionMethod method);
+    void showMotionMethod();
     void showExactProblem();
     QString shownExactProblem; // the status text showExactProblem last put up
     QString shownMomentsNote;  // the status text noteMoments last put up

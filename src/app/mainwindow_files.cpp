@@ -32,6 +32,7 @@ void MainWindow::replaceView(const QString &kind, const QString &path, const cha
     for (const QByteArray &mesh : missingMeshes) glWidget->missingReported(mesh);
     ui->verticalLayout_2->addWidget(glWidget);
     connect(glWidget, &GLWidget::integrationUnstable, this, &MainWindow::stopUnstable);
+    connect(glWidget, &GLWidget::motionHeldStill, this, &MainWindow::stopHeldStill);
     applyAppearance();
     LoadValues();
     const QString loaded = qstrcmp(disambiguation, "texture") == 0 ? tr(" loaded", "texture") : tr(" loaded", "object");

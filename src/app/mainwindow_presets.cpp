@@ -232,7 +232,8 @@ void MainWindow::applySettings(const kvelta::SettingsContent &content)
         if (!appendSlot(p)) break;
     backgroundColor = content.color;
     lineWidth = content.lineWidth;
-    exactMotion = content.exactMotion;
+    motionMethod = kvelta::motionMethodFromName(content.motion.toUtf8().constData());
+    exactMotion = motionMethod == kvelta::MotionMethod::Exact;
     // Taken as the file says, without reloading the body shown now.
     const QSignalBlocker quiet(actionMomentsFromShape);
     actionMomentsFromShape->setChecked(content.momentsFromShape);
@@ -262,7 +263,7 @@ bool MainWindow::saveSettingsFile()
     const bool ok = !readOnly && kvelta::saveAtomically(settingsFile, [&](QIODevice &file) {
         QTextStream out(&file);
         kvelta::writeSettings(out, glWidget->backgroundColor, lineWidth, presets, exactMotion,
-                              actionMomentsFromShape->isChecked());
+                              actionMomentsFromShape->isChecked(), kvelta::motionMethodName(motionMethod));
         out.flush();
         return out.status() == QTextStream::Ok;
     });

@@ -114,8 +114,10 @@ SettingsContent readSettings(QTextStream &in)
         // it skip it: before the first header as a key without a preset, inside a section as an
         // unknown key.
         if (trimmedKey == QLatin1String("Motion")) {
-            if (!motionSeen)
-                c.exactMotion = valueField(line).trimmed().compare(QLatin1String("Exact"), Qt::CaseInsensitive) == 0;
+            if (!motionSeen) {
+                c.motion = valueField(line).trimmed();
+                c.exactMotion = c.motion.compare(QLatin1String("Exact"), Qt::CaseInsensitive) == 0;
+            }
             motionSeen = true;
         }
         if (!c.presets.isEmpty() && !sectionIgnored) {
@@ -184,7 +186,7 @@ SettingsContent readSettingsText(const QString &text)
 }
 
 QString settingsText(const QColor &color, float lineWidth, const QList<Preset> &presets, bool exactMotion,
-                     bool momentsFromShape)
+                     bool momentsFromShape, const QString &motion)
 {
     // An invalid colour has no components; it is stored as black.
     const QString rgb = color.isValid() ? color.name(QColor::HexRgb).mid(1) : QStringLiteral("000000");
@@ -192,7 +194,10 @@ QString settingsText(const QColor &color, float lineWidth, const QList<Preset> &
     QString s;
     s += QLatin1String("Color=") + rgb + QLatin1Char('\n');
     s += QLatin1String("LineWidth=") + formatNumber(double(lineWidth)) + QLatin1Char('\n');
-    if (exactMotion) s += QLatin1String("Motion=Exact\n");
+    if (!motion.isEmpty() && motion.compare(QLatin1String("Classic"), Qt::CaseInsensitive) != 0)
+        s += QLatin1String("Motion=") + motion + QLatin1Char('\n');
+    else if (motion.isEmpty() && exactMotion)
+        s += QLatin1String("Motion=Exact\n");
     if (!momentsFromShape) s += QLatin1String("MomentsFromShape=0\n");
     s += QLatin1Char('\n');
     for (const Preset &p : presets) {
@@ -214,9 +219,9 @@ QString settingsText(const QColor &color, float lineWidth, const QList<Preset> &
 }
 
 void writeSettings(QTextStream &out, const QColor &color, float lineWidth, const QList<Preset> &presets,
-                   bool exactMotion, bool momentsFromShape)
+                   bool exactMotion, bool momentsFromShape, const QString &motion)
 {
-    out << settingsText(color, lineWidth, presets, exactMotion, momentsFromShape);
+    out << settingsText(color, lineWidth, presets, exactMotion, momentsFromShape, motion);
 }
 
 } // namespace kvelta

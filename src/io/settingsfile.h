@@ -28,6 +28,7 @@ struct SettingsContent {
     QColor color = QColor(Qt::black); // black when the file has no colour line; may be invalid
     float lineWidth = 1.0f;           // 1 when the file has no line-width line
     bool exactMotion = false;         // "Motion=Exact"; any other value, or none, is the classic method
+    QString motion;                   // the value of "Motion=" as written (trimmed); empty without one
     bool momentsFromShape = true;     // "MomentsFromShape=0" turns it off; on when the file has no such line
     QList<Preset> presets;            // at most kMaxPresets
     int iterPerFrameLines = 0;        // "iterPerFrame" lines that belong to the kept presets
@@ -42,13 +43,14 @@ struct SettingsContent {
 SettingsContent readSettings(QTextStream &in);
 SettingsContent readSettingsText(const QString &text);
 
-// Writes the display lines and every preset with a non-empty name. "Motion=Exact" is written
-// only for the exact motion, "MomentsFromShape=0" only when it is off and "Body=" only for presets
-// that have a body, so that a file without them reads as before, in this version and older ones.
+// Writes the display lines and every preset with a non-empty name. "Motion=" is written only for
+// a method other than the classic one: motion when it is not empty, else "Exact" for exactMotion; "MomentsFromShape=0"
+// only when it is off and "Body=" only for presets that have a body, so that a file without them reads as before, in
+// this version and older ones.
 void writeSettings(QTextStream &out, const QColor &color, float lineWidth, const QList<Preset> &presets,
-                   bool exactMotion = false, bool momentsFromShape = true);
+                   bool exactMotion = false, bool momentsFromShape = true, const QString &motion = QString());
 QString settingsText(const QColor &color, float lineWidth, const QList<Preset> &presets, bool exactMotion = false,
-                     bool momentsFromShape = true);
+                     bool momentsFromShape = true, const QString &motion = QString());
 
 // Whether a preset name reads back from the file exactly as written: not empty, no blank at
 // either end (the reader trims lines), no "[", "]", "=" or "#" (the section and key syntax and

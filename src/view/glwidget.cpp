@@ -93,7 +93,11 @@ QString GLWidget::legacyGLProblem(const QSurfaceFormat &format)
         .arg(got);
 }
 
-GLWidget::GLWidget(const char *bodyFile, QString sphereTexture) : QOpenGLWidget(nullptr, Qt::WindowFlags())
+GLWidget::GLWidget(const char *bodyFile, QString sphereTexture)
+    : QOpenGLWidget(nullptr, Qt::WindowFlags()), bodyMatrix(model.bodyMatrix), Ix(model.Ix), Iy(model.Iy), Iz(model.Iz),
+      Imin(model.Imin), kx(model.kx), ky(model.ky), kz(model.kz), omegaX(model.omega[0]), omegaY(model.omega[1]),
+      omegaZ(model.omega[2]), speed(model.speed), iterPerFrame(model.subSteps), exactMotion(model.exact),
+      exactTime(model.exactTime), ghostMatrix(model.ghostMatrix), exactApart(model.exactApart)
 {
     setFormat(requiredFormat());
     backgroundColor = QColor(Qt::black);
@@ -124,10 +128,8 @@ GLWidget::GLWidget(const char *bodyFile, QString sphereTexture) : QOpenGLWidget(
     loadIdentity(ghostMatrix);
 
     // The main window sets these before the view is shown; until then the body rests.
-    Ix = Iy = Iz = Imin = 1;
-    kx = ky = kz = 0;
-    omegaX = omegaY = omegaZ = 0;
-    speed = 1;
+    model.setMoments(1, 1, 1);
+    model.setPanelOmega(Eigen::Vector3d::Zero(), 1);
     drawEllipsoid = true;
     drawLines = false;
     drawX = drawY = drawZ = true;
@@ -175,53 +177,33 @@ double GLWidget::ellipsoidScale(double I) const
 void GLWidget::rotate()
 {
     if (inGLSetup) return; // a warning box is open while the GL state is being built
-    makeCurrent();
-    advanceMotion(timeStep);
-    if (afterTick) afterTick();
+    advanceTick(timeStep);
     frameCount++;
     updateGL();
 }
 
+void GLWidget::advanceTick(double dt)
+{
+    advanceMotion(dt);
+    if (afterTick) afterTick();
+}
+
 void GLWidget::advanceMotion(double dt)
 {
-    exactTime += dt;
-    if (exactMotion) {
-        advanceExactMotion();
-        return;
-    }
-    makeCurrent();
-    const kvelta::SubStep step = kvelta::subStep(dt, iterPerFrame);
-    const kvelta::EulerCoefficients k{kx, ky, kz};
-    kvelta::AngularVelocity w{omegaX, omegaY, omegaZ};
-    double turn[3];
-    double before[16];
-    std::copy(bodyMatrix, bodyMatrix + 16, before);
-    bool refused = false;
-    for (int i = 0; i < iterPerFrame; ++i) {
-        // Absurd inputs (huge speed times huge omega) make explicit Euler blow up; hold the
-        // last finite state rather than let infinities or NaN into the body's orientation.
-        if (!kvelta::eulerSubStep(k, step, w, turn)) {
-            refused = true;
-            break;
-        }
-        omegaX = w.x;
-        omegaY = w.y;
-        omegaZ = w.z;
-        // About the body's own axes, the columns of bodyMatrix, in world coordinates.
-        glLoadIdentity();
-        glRotated(turn[0], bodyMatrix[0], bodyMatrix[1], bodyMatrix[2]);
-        glRotated(turn[1], bodyMatrix[4], bodyMatrix[5], bodyMatrix[6]);
-        glRotated(turn[2], bodyMatrix[8], bodyMatrix[9], bodyMatrix[10]);
-        glMultMatrixd(bodyMatrix);
-        glGetDoublev(GL_MODELVIEW_MATRIX, bodyMatrix);
-    }
-    // Back to a rotation once per tick; a tick that turned nothing leaves the matrix exactly as it was.
-    if (!std::equal(before, before + 16, bodyMatrix)) kvelta::orthonormalizeAxes(bodyMatrix);
-    followExactMotion();
-    // Nothing sensible follows a blown-up step: the motion stops, and the window says why.
-    if (refused) {
+    switch (model.advance(dt)) {
+    case kvelta::Motion::Result::Moved: break;
+    case kvelta::Motion::Result::Refused:
+        // Nothing sensible follows a blown-up step: the motion stops, and the window says why.
         timer->stop();
         emit integrationUnstable();
+        break;
+    case kvelta::Motion::Result::HeldStill:
+        // A running timer that moves nothing would have the window say Stop over a still body.
+        if (timer->isActive()) {
+            timer->stop();
+            emit motionHeldStill();
+        }
+        break;
     }
 }
 

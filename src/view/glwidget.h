@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The 3D view and, at the same time, the owner of the simulated rigid body.
-// The main window writes the public members directly and calls updateGL().
+// The 3D view of the simulated rigid body. The body in motion is a kvelta::Motion the view owns
+// (src/physics/motion.h); the view draws it and its timer advances it. The public members that
+// describe the body (moments, ω, bodyMatrix, the exact motion…) are references into that model,
+// so whatever the main window writes there is what the next rotate() uses.
 #pragma once
 
 #include <QByteArray>
@@ -15,6 +17,7 @@
 
 #include <functional>
 #include "exactmotion.h"
+#include "motion.h"
 #include "poinsot.h"
 #include "tracelayer.h"
 
@@ -24,6 +27,8 @@ class QTimer;
 class GLWidget : public QOpenGLWidget
 {
     Q_OBJECT
+
+    kvelta::Motion model; // first, so that the references below bind to a constructed model
 
 public:
     GLWidget(const char *objectFile, QString textureFile);
@@ -39,20 +44,20 @@ public:
     double localAngle;
     double viewAngleX, viewAngleY, viewAngleZ;
     double localAxis[3];
-    double bodyMatrix[16];
+    double (&bodyMatrix)[16]; // the model's orientation, GL layout
     double viewMatrix[16];
-    double Ix, Iy, Iz;
-    double Imin;
-    double kx, ky, kz;
-    double omegaX, omegaY, omegaZ;
-    double speed;
+    double &Ix, &Iy, &Iz;
+    double &Imin;
+    double &kx, &ky, &kz;
+    double &omegaX, &omegaY, &omegaZ;
+    double &speed;
     double timeStep;
     bool drawEllipsoid;
     bool drawLines;
     bool drawX, drawY, drawZ;
     int frameCount;
     int runState;
-    int iterPerFrame;
+    int &iterPerFrame; // the model's sub-steps per tick
     QColor backgroundColor;
     float lineWidth;
     int lastMouseX, lastMouseY;
@@ -79,21 +84,31 @@ public:
     // Called once per tick after the sub-steps, before the repaint (the plot samples here).
     std::function<void()> afterTick;
 
-    // The motion of a tick: the classic explicit Euler sub-steps (the default), or with
-    // exactMotion the closed form of the exact motion at the simulated time, which sets bodyMatrix
-    // and ω; iterPerFrame then changes nothing. Beside the classic method the exact motion runs
-    // from the same start as the ghost, drawn when showGhost is set.
-    bool exactMotion = false;
+    // The model of the motion the view shows and advances.
+    kvelta::Motion &motion() { return model; }
+    const kvelta::Motion &motion() const { return model; }
+
+    // The motion of a tick: the model's stepping method (classic explicit Euler by default, RK4,
+    // the implicit midpoint rule), or with exactMotion the closed form of the exact motion at the
+    // simulated time, which sets bodyMatrix and ω; iterPerFrame then changes nothing. Beside a
+    // stepping method the exact motion runs from the same start as the ghost, drawn when
+    // showGhost is set.
+    bool &exactMotion;
     bool showGhost = false;
-    // Advances the motion by dt simulated seconds, as a tick does by timeStep.
+    // Advances the motion by dt simulated seconds, as a tick does by timeStep. A refused sub-step
+    // stops the timer and emits integrationUnstable; in Exact mode, a body the closed form
+    // cannot take stops the timer and emits motionHeldStill.
     void advanceMotion(double dt);
+    // A tick of dt simulated seconds without the repaint: advanceMotion, then afterTick. The
+    // timer's rotate() and the video recorder both tick through here.
+    void advanceTick(double dt);
     // Starts the exact motion afresh from the current bodyMatrix and ω, wherever the classic one
     // takes a new start (and when the body is turned by keys or reset).
     void restartExactMotion();
-    const kvelta::ExactMotion &exactState() const { return exact; }
-    double exactTime = 0;   // simulated seconds since the exact motion started
-    double ghostMatrix[16]; // its orientation then, laid out as bodyMatrix
-    double exactApart = 0;  // degrees between bodyMatrix and ghostMatrix; NaN without an exact motion
+    const kvelta::ExactMotion &exactState() const { return model.exactMotion(); }
+    double &exactTime;         // simulated seconds since the exact motion started
+    double (&ghostMatrix)[16]; // its orientation then, laid out as bodyMatrix
+    double &exactApart;        // degrees between bodyMatrix and ghostMatrix; NaN without an exact motion
 
     // Poinsot's construction (glwidget_poinsot.cpp), off by default: the ellipsoid with ω scaled
     // to end on it, the polhode, the invariable plane and the herpolhode recorded on it, cleared
@@ -173,6 +188,9 @@ public:
 signals:
     // A tick's sub-step was refused (explicit Euler has blown up): the motion has stopped.
     void integrationUnstable();
+    // A tick in Exact mode found no exact motion to show (a moment is not positive): the body
+    // holds still and the timer has stopped.
+    void motionHeldStill();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -197,8 +215,6 @@ private:
     GLuint makeVectorArrow();
     void drawVectorArrows();
     void drawGhost();
-    void advanceExactMotion();
-    void followExactMotion();
     void recordTrace(double *buffer, int &end, int column, kvelta::TraceStrip &strip, bool record = true);
     bool drawTraces(bool refining = false);
     void refineTraces();
@@ -214,7 +230,6 @@ private:
     bool inGLSetup = false;           // GL state is being built (a warning may be open)
     QSet<QByteArray> reportedMissing; // mesh files already reported as unreadable
     kvelta::TraceLayer layer;         // the traces drawn so far; released with the lists
-    kvelta::ExactMotion exact;        // the exact motion since its last start
     bool refineQueued = false;        // a slice of the layer's refill waits in the event loop
     int viewport[4] = {0, 0, 0, 0};   // set by resizeGL, applied by every paint
     bool framePainted = false;        // updateGL painted the framebuffer; the next paint event only shows it

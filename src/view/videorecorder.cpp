@@ -120,9 +120,7 @@ void VideoRecorder::stopEncoding(bool drain)
 void VideoRecorder::advanceOneFrame()
 {
     for (int t = 0; t < ticks.perFrame; ++t) {
-        view->makeCurrent();
-        view->advanceMotion(ticks.seconds);
-        if (view->afterTick) view->afterTick();
+        view->advanceTick(ticks.seconds);
         // Each tick leaves its point on the traces, as each tick's paint does on screen; the
         // last one is left by the next frame's rendering (or the view's next paint).
         if (t + 1 < ticks.perFrame) view->recordTracePoints();

@@ -18,7 +18,9 @@
 #include "glframe.h"
 #include "glwidget.h"
 #include "mainwindow.h"
+#include "motion.h"
 #include "motionrecord.h"
+#include "rigidbody.h"
 #include "plotwindow.h"
 #include "testutil.h"
 #include "windowfixture.h"
@@ -154,34 +156,53 @@ private slots:
         QVERIFY(!w->ui->actionMotionExact->isChecked());
     }
 
-    // A switch in either direction in the middle of a run goes on from where the body is: the
-    // next tick turns it by one tick's worth, and in Exact mode the body then follows the exact
-    // motion started at the switch.
-    void switchingKeepsTheOrientation()
+    // Classic → Exact in the middle of a run gives the true motion of what the panel started: the
+    // body takes the ghost's state, the exact motion from the last start at the current time,
+    // however far the classic method drifted (2 sub-steps a tick for 30 s drift it a lot), and the
+    // drift curves come back to 0. Exact → Classic goes on from where the body is.
+    void switchingToExactTakesTheTrueMotion()
     {
+        w->ui->iterPerFrame->setValue(2);
         startByHand();
-        run(150);
-        for (bool exact : {true, false, true}) {
-            const Rotation before = body();
-            const double w0[3] = {view()->omegaX, view()->omegaY, view()->omegaZ};
-            const double oneTick = omegaLength() * view()->timeStep * kDegrees;
-            setExact(exact);
-            tick();
-            const double moved = degreesBetween(before, body());
-            QVERIFY2(moved > 0.5 * oneTick && moved < 1.05 * oneTick + 1e-4,
-                     qPrintable(QString("turned by %1° in a tick of %2°").arg(moved).arg(oneTick)));
-            if (exact) {
-                const kvelta::ExactMotion from(1, 2, 3, w0, before.m);
-                run(199);
-                double wt[3];
-                Rotation expected;
-                from.at(view()->exactTime, wt, expected.m);
-                QVERIFY2(largestDifference(body(), expected) < 1e-12,
-                         qPrintable(QString("off by %1").arg(largestDifference(body(), expected))));
-            } else {
-                run(199);
-            }
-        }
+        const double panel[3] = {0.1, 2, 0.1};
+        QCOMPARE(view()->omegaY, panel[1]);
+        const Rotation start = body();
+        const kvelta::ExactMotion truth(1, 2, 3, panel, start.m);
+        const double twoE = 1 * 0.01 + 2 * 4 + 3 * 0.01;
+        run(3000); // 30 s
+        const kvelta::MotionRecord &record = *w->motionRecord;
+        QVERIFY2(std::fabs(record.energyDriftPpm(record.at(record.size() - 1))) > 1e4,
+                 "the classic method should have drifted by more than 1 %");
+
+        setExact(true);
+        double wt[3];
+        Rotation expected;
+        truth.at(view()->exactTime, wt, expected.m);
+        const double w1[3] = {view()->omegaX, view()->omegaY, view()->omegaZ};
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(std::fabs(w1[i] - wt[i]) < 1e-9,
+                     qPrintable(QString("ω%1 %2, exact %3").arg(i).arg(w1[i]).arg(wt[i])));
+        QVERIFY(std::fabs(kvelta::twiceKineticEnergy(1, 2, 3, w1[0], w1[1], w1[2]) - twoE) < 1e-9 * twoE);
+        QVERIFY(largestDifference(body(), expected) < 1e-9);
+        QCOMPARE(view()->exactApart, 0.0);
+        // The next tick is the exact motion's, and the plot's drift is gone.
+        tick();
+        truth.at(view()->exactTime, wt, expected.m);
+        QVERIFY(largestDifference(body(), expected) < 1e-9);
+        const kvelta::MotionSample &last = record.at(record.size() - 1);
+        QVERIFY2(std::fabs(record.energyDriftPpm(last)) < 1e-3 && std::fabs(record.momentumDriftPpm(last)) < 1e-3,
+                 qPrintable(QString("drift %1 ppm").arg(record.energyDriftPpm(last))));
+        QCOMPARE(last.apart, 0.0);
+
+        // Back to Classic: no jump; the next tick turns the body by one tick's worth.
+        const Rotation before = body();
+        const double oneTick = omegaLength() * view()->timeStep * kDegrees;
+        setExact(false);
+        QCOMPARE(largestDifference(before, body()), 0.0);
+        tick();
+        const double moved = degreesBetween(before, body());
+        QVERIFY2(moved > 0.5 * oneTick && moved < 1.05 * oneTick + 1e-4,
+                 qPrintable(QString("turned by %1° in a tick of %2°").arg(moved).arg(oneTick)));
     }
 
     // The sub-steps of a tick are of no account in Exact mode: the same ticks with 10 or 1000 of
@@ -319,6 +340,23 @@ private slots:
         QVERIFY(testutil::startWindow(w, dialogs));
         QVERIFY(w->ui->actionMotionClassic->isChecked());
         QVERIFY(!view()->exactMotion);
+
+        // The other two methods are kept the same way.
+        const std::pair<QAction * Ui_MainWindowClass::*, kvelta::MotionMethod> others[] = {
+            {&Ui_MainWindowClass::actionMotionRK4, kvelta::MotionMethod::RungeKutta4},
+            {&Ui_MainWindowClass::actionMotionMidpoint, kvelta::MotionMethod::Midpoint}};
+        for (const auto &other : others) {
+            (w->ui->*other.first)->trigger();
+            QCOMPARE(view()->motion().method(), other.second);
+            const QByteArray line = QByteArray("\nMotion=") + kvelta::motionMethodName(other.second) + "\n";
+            QVERIFY2(testutil::readAll(userIni()).contains(line), testutil::readAll(userIni()).constData());
+            delete w;
+            w = nullptr;
+            QVERIFY(testutil::startWindow(w, dialogs));
+            QVERIFY((w->ui->*other.first)->isChecked());
+            QCOMPARE(view()->motion().method(), other.second);
+            QVERIFY(!view()->exactMotion);
+        }
     }
 
     // The ghost starts on the body at every start and, with few sub-steps, parts from it; it is
@@ -413,8 +451,8 @@ private slots:
         QVERIFY(w->plotWindow->apartGraph->name().contains(QString::number(view()->exactApart, 'g', 3)));
     }
 
-    // Moments the closed form cannot take: in Exact mode the body holds still and the status bar
-    // says why; a valid moment brings the motion back and takes the message away.
+    // Moments the closed form cannot take: in Exact mode the body holds still, the status bar
+    // says why and a run stops; a valid moment brings the motion back and takes the message away.
     void degenerateMomentsHoldTheBodyStill()
     {
         setExact(true);
@@ -429,10 +467,14 @@ private slots:
         QCOMPARE(largestDifference(still, body()), 0.0);
         for (double v : view()->bodyMatrix) QVERIFY(std::isfinite(v));
         QVERIFY(std::isnan(view()->exactApart));
-        // Start says it again after clearing the status.
+        // Start says it again after clearing the status, and does not leave the button saying
+        // Stop over a body that holds still: the first tick stops the run.
         QTest::mouseClick(w->ui->pushButton, Qt::LeftButton);
         QVERIFY(w->messageLabel->text().contains("every moment of inertia must be positive"));
-        QTest::mouseClick(w->ui->pushButton, Qt::LeftButton);
+        QTRY_VERIFY(!view()->timer->isActive());
+        QCOMPARE(w->ui->pushButton->text(), QString("Start"));
+        QVERIFY(w->messageLabel->text().contains("every moment of inertia must be positive"));
+        QCOMPARE(largestDifference(still, body()), 0.0);
 
         w->ui->Ix->setValue(1);
         QVERIFY(view()->exactState().valid());

@@ -265,10 +265,13 @@ void TstForms::mainForm_data()
     row("menuSettings", "@menu", "actionBackground_color,actionLine_width,actionLoad_settings_file");
     row("menuSimulation", "@class", "QMenu");
     row("menuSimulation", "title", "Si&mulation");
-    row("menuSimulation", "@menu", "actionMotionClassic,actionMotionExact,-,actionExactGhost");
-    // The method of the motion: two radio actions, classic at first; the ghost, off.
+    row("menuSimulation", "@menu",
+        "actionMotionClassic,actionMotionRK4,actionMotionMidpoint,actionMotionExact,-,actionExactGhost");
+    // The method of the motion: four radio actions, classic at first; the ghost, off.
     const char *checkable[][3] = {
         {"actionMotionClassic", "Classic (explicit Euler)", "true"},
+        {"actionMotionRK4", "Runge–Kutta 4", "false"},
+        {"actionMotionMidpoint", "Implicit midpoint (keeps energy and momentum)", "false"},
         {"actionMotionExact", "Exact", "false"},
         {"actionExactGhost", "Show the exact motion as a ghost", "false"},
     };

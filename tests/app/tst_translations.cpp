@@ -231,14 +231,18 @@ const Message kProgram[] = {
     {"MainWindow", "; the typed moments stay, the mesh is centred and scaled to the view", "",
      "; введённые моменты остаются, сетка отцентрирована и вписана в окно просмотра"},
     {"about",
-     "Simulation menu: Classic integrates Euler's equations with explicit Euler sub-steps (Iterations/frame a tick); "
-     "Exact turns the body along the closed-form solution of the motion started from the panel. With Classic, the "
-     "exact motion from the same start can be shown as a ghost, and the plot adds how far the body is off it. Each "
-     "trace follows the negative end of its axis.",
+     "Simulation menu: Classic integrates Euler's equations with explicit Euler sub-steps "
+     "(Iterations/frame a tick); Runge–Kutta 4 takes the same sub-steps with the classical fourth-order "
+     "method; Implicit midpoint keeps the energy and the angular momentum to rounding error; Exact turns "
+     "the body along the closed-form solution of the motion started from the panel. The exact motion from "
+     "the same start can be shown as a ghost, and the plot adds how far the body is off it. Each trace "
+     "follows the negative end of its axis.",
      "",
-     "Меню «Моделирование»: «Классическое» интегрирует уравнения Эйлера явными шагами метода Эйлера (Итерации/кадр "
-     "за такт); «Точное» поворачивает тело по решению в замкнутой форме для движения, заданного на панели. В "
-     "классическом режиме точное движение из того же начала можно показать призраком, а на графике появляется, "
+     "Меню «Моделирование»: «Классическое» интегрирует уравнения Эйлера явными шагами метода Эйлера "
+     "(Итерации/кадр за такт); «Рунге–Кутта 4» делает те же шаги классическим методом четвёртого "
+     "порядка; «Неявная средняя точка» сохраняет энергию и момент импульса с точностью до ошибок "
+     "округления; «Точное» поворачивает тело по решению в замкнутой форме для движения, заданного на "
+     "панели. Точное движение из того же начала можно показать призраком, а на графике появляется, "
      "насколько тело от него отклонилось. Каждый след идёт за отрицательным концом своей оси."},
     {"MainWindow", "Replace", "", "Заменить"},
     {"MainWindow", "A preset name may not be empty, begin or end with a blank, or contain [ ] # = or a line break.", "",
@@ -265,6 +269,9 @@ const Message kProgram[] = {
      "Точное движение: слишком большая угловая скорость; тело стоит на месте."},
     {"MainWindowClass", "Si&mulation", "", "&Моделирование"},
     {"MainWindowClass", "Classic (explicit Euler)", "", "Классическое (явный метод Эйлера)"},
+    {"MainWindowClass", "Runge–Kutta 4", "", "Рунге–Кутта 4"},
+    {"MainWindowClass", "Implicit midpoint (keeps energy and momentum)", "",
+     "Неявная средняя точка (сохраняет энергию и момент)"},
     {"MainWindowClass", "Exact", "", "Точное"},
     {"MainWindowClass", "Show the exact motion as a ghost", "", "Показывать точное движение призраком"},
     {"MainWindowClass", "Explicit Euler sub-steps per frame. In Exact mode they change nothing of the motion.", "",

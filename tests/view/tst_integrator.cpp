@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The timer-driven integrator of the view: each tick is checked against an explicit-Euler
-// computation done here in double precision, on a real, shown view.
+// The timer-driven integrator of the view, on a real, shown view: its ticks against the closed form
+// of the exact motion within explicit Euler's own error, and its invariants over a long run.
 #include <QtTest>
 
 #include <cmath>
@@ -9,37 +9,12 @@
 #include "glmath.h"
 #include "glframe.h"
 #include "glwidget.h"
+#include "exactmotion.h"
 #include "rigidbody.h"
 
 using glmath::Mat;
 
 namespace {
-
-// The angle factor of a sub-step, exactly as the view uses it.
-const double kDegPerRad = 57.2957795;
-
-struct Body {
-    double k[3];
-    double w[3];
-    Mat B;
-};
-
-// One explicit-Euler sub-step: all three increments from the values before the sub-step, then
-// the turn with the new angular velocity about the body's own axes. In body coordinates the
-// turns about the columns of B, applied on the left, are the plain axis turns on the right.
-void eulerStep(Body &s, double dt)
-{
-    const double dX = -s.k[0] * s.w[1] * s.w[2] * dt;
-    const double dY = -s.k[1] * s.w[0] * s.w[2] * dt;
-    const double dZ = -s.k[2] * s.w[0] * s.w[1] * dt;
-    s.w[0] += dX;
-    s.w[1] += dY;
-    s.w[2] += dZ;
-    const double dtDeg = dt * kDegPerRad;
-    s.B = glmath::mul(s.B, glmath::mul(glmath::rotation(s.w[0] * dtDeg, 1, 0, 0),
-                                       glmath::mul(glmath::rotation(s.w[1] * dtDeg, 0, 1, 0),
-                                                   glmath::rotation(s.w[2] * dtDeg, 0, 0, 1))));
-}
 
 bool sameBits(double a, double b)
 {
@@ -117,6 +92,12 @@ private slots:
         QTest::newRow("equal moments") << 2.0 << 2.0 << 2.0 << 1.0 << -2.0 << 0.5 << 0.005 << 40 << 5 << 120.0;
     }
 
+    // Each tick advances the body by explicit Euler's sub-steps and records one trace point; the
+    // result lies on the exact motion from the same start within the method's own error. Euler
+    // errs by h²/2·|ÿ| a sub-step, n = t/h of them: t·h/2·|ÿ|. For ω (relative to |ω|)
+    // |ω̈| ≤ 2·k²·|ω|³, for the orientation |R̈| = |[ω]×² + [ω̇]×| ≤ (1 + k)·|ω|², with k the largest
+    // |coefficient|; a factor 4 covers the growth of the error over these short runs, and 1e-6
+    // the rounding of the start orientation.
     void ticksFollowExplicitEuler()
     {
         QFETCH(double, ix);
@@ -134,37 +115,35 @@ private slots:
         setOmega(wx, wy, wz);
         view->timeStep = timeStep;
         view->iterPerFrame = iterPerFrame;
-        // Start from an orientation the GL can hold exactly (it keeps floats).
-        Mat start = glmath::rotation(startTurn, 1, 2, 3);
-        for (double &v : start) v = float(v);
+        const Mat start = glmath::rotation(startTurn, 1, 2, 3);
         glmath::toArray(start, view->bodyMatrix);
         view->drawLines = true;
         view->drawX = view->drawY = view->drawZ = true;
 
-        Body expected{{view->kx, view->ky, view->kz}, {wx, wy, wz}, start};
-        const double dt = timeStep / iterPerFrame;
         for (int t = 1; t <= ticks; ++t) {
-            for (int i = 0; i < iterPerFrame; ++i) eulerStep(expected, dt);
             tick();
             QCOMPARE(view->frameCount, t);
             // Each tick repaints at once, and the paint records one trace point.
             QCOMPARE(view->xLinesEnd, 2 + 3 * t);
         }
-        QVERIFY2(sameBits(view->omegaX, expected.w[0]) && sameBits(view->omegaY, expected.w[1])
-                     && sameBits(view->omegaZ, expected.w[2]),
-                 qPrintable(QString("omega %1 %2 %3, expected %4 %5 %6")
-                                .arg(view->omegaX, 0, 'g', 17)
-                                .arg(view->omegaY, 0, 'g', 17)
-                                .arg(view->omegaZ, 0, 'g', 17)
-                                .arg(expected.w[0], 0, 'g', 17)
-                                .arg(expected.w[1], 0, 'g', 17)
-                                .arg(expected.w[2], 0, 'g', 17)));
-        // The GL keeps its matrices in float.
-        const double diff = glmath::maxDiff(expected.B, view->bodyMatrix);
-        // Tiny per-step turns round cos to 1 in float, so the error grows about linearly with
-        // the number of sub-steps: allow 1e-7 per sub-step.
-        const double tolerance = 1e-7 * ticks * iterPerFrame;
-        QVERIFY2(diff < tolerance, qPrintable(QString("body matrix off by %1").arg(diff)));
+        const double w0[3] = {wx, wy, wz}, w = std::sqrt(wx * wx + wy * wy + wz * wz);
+        double R0[9], wt[3], Rt[9];
+        kvelta::rotationFromBodyMatrix(start.data(), R0);
+        kvelta::ExactMotion(ix, iy, iz, w0, R0).at(ticks * timeStep, wt, Rt);
+        const double k = std::fmax(std::fabs(view->kx), std::fmax(std::fabs(view->ky), std::fabs(view->kz)));
+        const double errorScale = 4 * ticks * timeStep * (timeStep / iterPerFrame) / 2 * w * w;
+        const double dw = std::sqrt(std::pow(view->omegaX - wt[0], 2) + std::pow(view->omegaY - wt[1], 2)
+                                    + std::pow(view->omegaZ - wt[2], 2))
+                          / w;
+        double body[9], dR = 0;
+        kvelta::rotationFromBodyMatrix(view->bodyMatrix, body);
+        for (int i = 0; i < 9; ++i) dR = std::fmax(dR, std::fabs(body[i] - Rt[i]));
+        QVERIFY2(dw <= errorScale * 2 * k * k + 1e-12 && dR <= errorScale * (1 + k) + 1e-6,
+                 qPrintable(QString("ω off by %1 (allowed %2), orientation by %3 (allowed %4)")
+                                .arg(dw)
+                                .arg(errorScale * 2 * k * k)
+                                .arg(dR)
+                                .arg(errorScale * (1 + k) + 1e-6)));
         // The body must really have moved (a still body would also pass a loose match).
         QVERIFY(glmath::maxDiff(start, view->bodyMatrix) > 1e-3);
         QCOMPARE(glmath::maxDiff(glmath::identity(), view->viewMatrix), 0.0);
@@ -196,28 +175,26 @@ private slots:
     }
 
     // A long run at the program's defaults, the first preset (the intermediate-axis flip, 1000
-    // sub-steps in a tick of 5 ms): the GL turns the body matrix in single precision, where the
-    // cosine of a sub-step's angle rounds to 1 and every turn stretches the body a little. Each
-    // tick brings the matrix back to a rotation, and leaves the angular velocity alone: it is the
-    // sub-steps' own, bit for bit, as computed here without any orientation.
+    // sub-steps in a tick of 5 ms, 500 s): each tick brings the matrix back to a rotation, and
+    // explicit Euler's invariants move only as the method makes them. Each sub-step adds exactly
+    // h²·Σ I·(dω/dt)² to 2E and h²·Σ (I·dω/dt)² to |L|² (tests/physics/tst_rigidbody.cpp), so both
+    // only grow, and by at most n·h² times the largest such term: |dωᵢ/dt| = |kᵢ·ωⱼ·ωₖ| ≤
+    // |kᵢ|·|ω|²/2, with |ω| at most the largest angular speed of the motion at the end (its
+    // invariants are the largest of the run) and I ≤ 3.
     void bodyStaysARotationOverALongRun()
     {
         setMoments(1, 2, 3);
         setOmega(0.01, 5, 0.01);
         view->timeStep = 0.005;
         view->iterPerFrame = 1000;
+        const double e0 = kvelta::twiceKineticEnergy(1, 2, 3, 0.01, 5, 0.01);
+        const double l0 = kvelta::angularMomentumSquared(1, 2, 3, 0.01, 5, 0.01);
         // The ticks integrate as on screen; only the paint after each is left out, to be quick.
         view->setUpdatesEnabled(false);
-        const kvelta::EulerCoefficients k{view->kx, view->ky, view->kz};
-        const kvelta::SubStep step = kvelta::subStep(view->timeStep, view->iterPerFrame);
-        kvelta::AngularVelocity w{0.01, 5, 0.01};
-        double turn[3];
         double worst = 0;
         const int ticks = 100000;
         for (int t = 1; t <= ticks; ++t) {
             tick();
-            for (int i = 0; i < view->iterPerFrame; ++i)
-                if (!kvelta::eulerSubStep(k, step, w, turn)) break;
             // Axis lengths and the angles between them: B^T B against the unit matrix.
             const double *B = view->bodyMatrix;
             for (int a = 0; a < 3; ++a)
@@ -227,15 +204,19 @@ private slots:
                 }
         }
         view->setUpdatesEnabled(true);
-        QVERIFY2(worst < 1e-6, qPrintable(QString("B^T B is off the unit matrix by %1").arg(worst)));
-        QVERIFY2(sameBits(view->omegaX, w.x) && sameBits(view->omegaY, w.y) && sameBits(view->omegaZ, w.z),
-                 qPrintable(QString("omega %1 %2 %3, sub-steps alone %4 %5 %6")
-                                .arg(view->omegaX, 0, 'g', 17)
-                                .arg(view->omegaY, 0, 'g', 17)
-                                .arg(view->omegaZ, 0, 'g', 17)
-                                .arg(w.x, 0, 'g', 17)
-                                .arg(w.y, 0, 'g', 17)
-                                .arg(w.z, 0, 'g', 17)));
+        QVERIFY2(worst < 1e-12, qPrintable(QString("B^T B is off the unit matrix by %1").arg(worst)));
+        const double wx = view->omegaX, wy = view->omegaY, wz = view->omegaZ;
+        const double gainE = kvelta::twiceKineticEnergy(1, 2, 3, wx, wy, wz) - e0;
+        const double gainL = kvelta::angularMomentumSquared(1, 2, 3, wx, wy, wz) - l0;
+        const double wMax = kvelta::largestAngularSpeed(1, 2, 3, wx, wy, wz);
+        const double h = view->timeStep / view->iterPerFrame, n = double(ticks) * view->iterPerFrame;
+        const double f2 = (view->kx * view->kx + view->ky * view->ky + view->kz * view->kz) * std::pow(wMax, 4) / 4;
+        QVERIFY2(gainE > 0 && gainE <= n * h * h * 3 * f2 && gainL > 0 && gainL <= n * h * h * 9 * f2,
+                 qPrintable(QString("2E gained %1, |L|² %2; at most %3 and %4")
+                                .arg(gainE)
+                                .arg(gainL)
+                                .arg(n * h * h * 3 * f2)
+                                .arg(n * h * h * 9 * f2)));
         // The flip has happened many times over: the run went through the whole motion.
         QVERIFY(std::fabs(view->omegaY) > 1);
     }

@@ -1,0 +1,362 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "motion.h"
+
+#include <Eigen/Geometry>
+
+#include <algorithm>
+#include <cmath>
+#include <cctype>
+#include <cstring>
+#include <limits>
+
+#include "rigidbody.h"
+
+namespace kvelta {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDegrees = 180.0 / kPi;
+
+using Eigen::Matrix3d;
+using Eigen::Vector3d;
+using Eigen::Vector4d;
+
+// The cross-product matrix [v]×, [v]×·u = v × u.
+Matrix3d crossMatrix(const Vector3d &v)
+{
+    Matrix3d m;
+    m << 0, -v.z(), v.y(), v.z(), 0, -v.x(), -v.y(), v.x(), 0;
+    return m;
+}
+
+bool finite(const Vector3d &v)
+{
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+
+// Quaternions as (w, x, y, z) in a Vector4d, so that the Runge–Kutta stages add them as vectors.
+// dq/dt for the body-frame ω: ½·q·(0, ω).
+Vector4d quaternionRate(const Vector4d &q, const Vector3d &w)
+{
+    const Vector3d v(q[1], q[2], q[3]);
+    const Vector3d dv = 0.5 * (q[0] * w + v.cross(w));
+    return {-0.5 * v.dot(w), dv.x(), dv.y(), dv.z()};
+}
+
+// A tick's stepping leaves the orientation in m; back to a rotation once per tick, as the
+// program always did. A tick that turned nothing leaves the matrix exactly as it was.
+void storeOrientation(Motion &m, const Matrix3d &R)
+{
+    double before[16];
+    std::copy(m.bodyMatrix, m.bodyMatrix + 16, before);
+    m.setOrientation(R);
+    if (!std::equal(before, before + 16, m.bodyMatrix)) orthonormalizeAxes(m.bodyMatrix);
+}
+
+} // namespace
+
+const char *motionMethodName(MotionMethod m)
+{
+    switch (m) {
+    case MotionMethod::Classic: return "Classic";
+    case MotionMethod::RungeKutta4: return "RK4";
+    case MotionMethod::Midpoint: return "Midpoint";
+    case MotionMethod::Exact: return "Exact";
+    }
+    return "Classic";
+}
+
+MotionMethod motionMethodFromName(const char *name)
+{
+    for (MotionMethod m : {MotionMethod::RungeKutta4, MotionMethod::Midpoint, MotionMethod::Exact}) {
+        const char *known = motionMethodName(m);
+        const std::size_t n = std::strlen(known);
+        bool same = std::strlen(name) == n;
+        for (std::size_t i = 0; same && i < n; ++i)
+            same =
+                std::tolower(static_cast<unsigned char>(name[i])) == std::tolower(static_cast<unsigned char>(known[i]));
+        if (same) return m;
+    }
+    return MotionMethod::Classic;
+}
+
+// ---- the methods ----
+
+bool ClassicEulerStepper::advance(Motion &m, double dt) const
+{
+    const SubStep step = subStep(dt, m.subSteps);
+    const EulerCoefficients k{m.kx, m.ky, m.kz};
+    AngularVelocity w{m.omega[0], m.omega[1], m.omega[2]};
+    Matrix3d R = m.orientation();
+    double turn[3];
+    bool refused = false;
+    for (int i = 0; i < m.subSteps; ++i) {
+        if (!eulerSubStep(k, step, w, turn)) {
+            refused = true;
+            break;
+        }
+        // The GL turned the body about its axes as they lie in the world, the columns of R:
+        // Rot(R·x, a)·Rot(R·y, b)·Rot(R·z, c)·R. A turn about a world axis R·e is R·Rot(e)·Rᵀ,
+        // so for a rotation R that product is R·Rx(a)·Ry(b)·Rz(c), three plain turns about the
+        // body's own axes, applied on the right: the same update in doubles, and cheaper.
+        const double a = turn[0] * (kPi / 180), b = turn[1] * (kPi / 180), c = turn[2] * (kPi / 180);
+        const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b), cc = std::cos(c),
+                     sc = std::sin(c);
+        Matrix3d T;                                                    // Rx(a)·Ry(b)·Rz(c)
+        T << cb * cc, -cb * sc, sb,                                    //
+            sa * sb * cc + ca * sc, -sa * sb * sc + ca * cc, -sa * cb, //
+            -ca * sb * cc + sa * sc, ca * sb * sc + sa * cc, ca * cb;
+        R = R * T;
+    }
+    m.omega[0] = w.x;
+    m.omega[1] = w.y;
+    m.omega[2] = w.z;
+    storeOrientation(m, R);
+    return !refused;
+}
+
+bool RungeKutta4Stepper::advance(Motion &m, double dt) const
+{
+    const int n = std::max(m.subSteps, 1);
+    const double h = dt / n;
+    Vector3d w = m.angularVelocity();
+    const Eigen::Quaterniond q0(m.orientation());
+    Vector4d q(q0.w(), q0.x(), q0.y(), q0.z());
+    bool refused = false;
+    for (int i = 0; i < n; ++i) {
+        const Vector3d w1 = w, k1 = m.omegaRate(w1);
+        const Vector4d p1 = quaternionRate(q, w1);
+        const Vector3d w2 = w + 0.5 * h * k1, k2 = m.omegaRate(w2);
+        const Vector4d p2 = quaternionRate(q + 0.5 * h * p1, w2);
+        const Vector3d w3 = w + 0.5 * h * k2, k3 = m.omegaRate(w3);
+        const Vector4d p3 = quaternionRate(q + 0.5 * h * p2, w3);
+        const Vector3d w4 = w + h * k3, k4 = m.omegaRate(w4);
+        const Vector4d p4 = quaternionRate(q + h * p3, w4);
+        const Vector3d wNext = w + h / 6 * (k1 + 2 * k2 + 2 * k3 + k4);
+        Vector4d qNext = q + h / 6 * (p1 + 2 * p2 + 2 * p3 + p4);
+        const double norm = qNext.norm();
+        if (!finite(wNext) || !(wNext.norm() * h < 1e30) || !(norm > 0) || !std::isfinite(norm)) {
+            refused = true;
+            break;
+        }
+        w = wNext;
+        q = qNext / norm;
+    }
+    m.setAngularVelocity(w);
+    storeOrientation(m, Eigen::Quaterniond(q[0], q[1], q[2], q[3]).toRotationMatrix());
+    return !refused;
+}
+
+bool MidpointStepper::advance(Motion &m, double dt) const
+{
+    const int n = std::max(m.subSteps, 1);
+    const double h = dt / n;
+    Vector3d w = m.angularVelocity();
+    Matrix3d R = m.orientation();
+    bool refused = false;
+    for (int i = 0; i < n && !refused; ++i) {
+        // Newton's method on F(x) = x − w − h·f((w + x)/2), from the explicit Euler guess. The
+        // invariants are kept only as well as F is solved, so it runs until the update is at the
+        // rounding of x (quadratic convergence gets there in two or three iterations for any
+        // step the program takes).
+        Vector3d x = w + h * m.omegaRate(w);
+        bool converged = false;
+        for (int it = 0; it < 30 && finite(x); ++it) {
+            const Vector3d mid = 0.5 * (w + x);
+            const Vector3d F = x - w - h * m.omegaRate(mid);
+            Matrix3d J;                               // ∂F/∂x = 1 − (h/2)·∂f/∂ω at the midpoint
+            J << 0, -m.kx * mid.z(), -m.kx * mid.y(), //
+                -m.ky * mid.z(), 0, -m.ky * mid.x(),  //
+                -m.kz * mid.y(), -m.kz * mid.x(), 0;
+            J = Matrix3d::Identity() - 0.5 * h * J;
+            const Vector3d delta = J.inverse() * F;
+            x -= delta;
+            if (delta.norm() <= 4 * std::numeric_limits<double>::epsilon() * x.norm()) {
+                converged = true;
+                break;
+            }
+        }
+        if (!converged || !finite(x) || !(x.norm() * h < 1e30)) {
+            refused = true;
+            break;
+        }
+        const Vector3d mid = 0.5 * (w + x);
+        // The Cayley map cay(A) = (1 − A/2)⁻¹(1 + A/2) of A = [h·ω_mid]×, in closed form.
+        const Vector3d a = 0.5 * h * mid;
+        const Matrix3d A = crossMatrix(a);
+        R = R * (Matrix3d::Identity() + 2 / (1 + a.squaredNorm()) * (A + A * A));
+        w = x;
+    }
+    m.setAngularVelocity(w);
+    storeOrientation(m, R);
+    return !refused;
+}
+
+bool ExactStepper::advance(Motion &m, double) const
+{
+    const ExactMotion &e = m.exactMotion();
+    if (!e.valid()) return true; // holds still
+    double w[3], R[9];
+    e.at(m.exactTime, w, R);
+    std::copy(w, w + 3, m.omega);
+    bodyMatrixFromRotation(R, m.bodyMatrix);
+    return true;
+}
+
+// ---- the motion ----
+
+Motion::Motion()
+{
+    for (int i = 0; i < 16; ++i) bodyMatrix[i] = ghostMatrix[i] = (i % 5 == 0) ? 1.0 : 0.0;
+}
+
+void Motion::setMoments(double ix, double iy, double iz)
+{
+    Ix = ix;
+    Iy = iy;
+    Iz = iz;
+    const EulerCoefficients k = eulerCoefficients(ix, iy, iz);
+    kx = k.kx;
+    ky = k.ky;
+    kz = k.kz;
+    Imin = smallestMoment(ix, iy, iz);
+}
+
+void Motion::setPanelOmega(const Vector3d &panel, double newSpeed)
+{
+    speed = newSpeed;
+    setAngularVelocity(panel * newSpeed);
+}
+
+void Motion::setSpeed(double newSpeed, const Vector3d &panel)
+{
+    const AngularVelocity w =
+        rescaledForSpeed({omega[0], omega[1], omega[2]}, speed, newSpeed, {panel.x(), panel.y(), panel.z()});
+    omega[0] = w.x;
+    omega[1] = w.y;
+    omega[2] = w.z;
+    speed = newSpeed;
+    // The exact motion at the new speed is another one: it starts from where the body is.
+    restartExact();
+}
+
+Vector3d Motion::panelOmega() const
+{
+    if (speed == 0) return Vector3d::Zero();
+    return angularVelocity() / speed;
+}
+
+MotionMethod Motion::method() const
+{
+    return exact ? MotionMethod::Exact : stepping;
+}
+
+void Motion::setMethod(MotionMethod m)
+{
+    if (m != MotionMethod::Exact) {
+        // From the body as it is: the orientation goes on without a jump.
+        exact = false;
+        stepping = m;
+        return;
+    }
+    exact = true;
+    if (!reference.valid()) {
+        exactApart = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
+    closedForm.advance(*this, 0);
+    std::copy(bodyMatrix, bodyMatrix + 16, ghostMatrix);
+    exactApart = 0;
+}
+
+void Motion::restartExact()
+{
+    double R[9];
+    rotationFromBodyMatrix(bodyMatrix, R);
+    reference = ExactMotion(Ix, Iy, Iz, omega, R);
+    exactTime = 0;
+    double w0[3], R0[9];
+    reference.at(0, w0, R0);
+    bodyMatrixFromRotation(R0, ghostMatrix);
+    exactApart = reference.valid() ? 0.0 : std::numeric_limits<double>::quiet_NaN();
+}
+
+Motion::Result Motion::advance(double dt)
+{
+    exactTime += dt;
+    if (exact) {
+        if (!reference.valid()) {
+            exactApart = std::numeric_limits<double>::quiet_NaN();
+            return Result::HeldStill;
+        }
+        closedForm.advance(*this, dt);
+        std::copy(bodyMatrix, bodyMatrix + 16, ghostMatrix);
+        exactApart = 0;
+        return Result::Moved;
+    }
+    const bool ok = stepper(stepping).advance(*this, dt);
+    followExact();
+    return ok ? Result::Moved : Result::Refused;
+}
+
+// After the stepping method: where the exact motion from the same start has the body now.
+void Motion::followExact()
+{
+    if (!reference.valid()) {
+        exactApart = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
+    double w[3], R[9], body[9];
+    reference.at(exactTime, w, R);
+    bodyMatrixFromRotation(R, ghostMatrix);
+    rotationFromBodyMatrix(bodyMatrix, body);
+    // The body matrix written from outside may be only near a rotation: the angle is the one of
+    // the nearest rotation.
+    orthonormalise(body);
+    exactApart = rotationAngleBetween(body, R) * kDegrees;
+}
+
+const MotionStepper &Motion::stepper(MotionMethod m) const
+{
+    switch (m) {
+    case MotionMethod::RungeKutta4: return rk4;
+    case MotionMethod::Midpoint: return midpoint;
+    case MotionMethod::Exact: return closedForm;
+    case MotionMethod::Classic: break;
+    }
+    return classic;
+}
+
+Eigen::Matrix3d Motion::orientation() const
+{
+    Matrix3d R;
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) R(r, c) = bodyMatrix[4 * c + r];
+    return R;
+}
+
+void Motion::setOrientation(const Matrix3d &R)
+{
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) bodyMatrix[4 * c + r] = R(r, c);
+}
+
+void Motion::setAngularVelocity(const Vector3d &w)
+{
+    omega[0] = w.x();
+    omega[1] = w.y();
+    omega[2] = w.z();
+}
+
+double Motion::twiceKineticEnergy() const
+{
+    return kvelta::twiceKineticEnergy(Ix, Iy, Iz, omega[0], omega[1], omega[2]);
+}
+
+double Motion::angularMomentumSquared() const
+{
+    return kvelta::angularMomentumSquared(Ix, Iy, Iz, omega[0], omega[1], omega[2]);
+}
+
+} // namespace kvelta
