@@ -37,8 +37,8 @@ BOXES = {
     "exports": (1010, 70, 170, 135, ["Export actions", "image, lines, video,", "CSV (the plot's)",
                                      "mainwindow_files/_video,", "plotwindow"], "box"),
     # view
-    "gl": (430, 265, 330, 140, ["GLWidget — a thin view onto the", "Motion it owns (members are", "references into it)",
-                                "timer 4 ms → rotate() → advanceTick", "→ afterTick → updateGL() → paintGL"], "box"),
+    "gl": (430, 265, 330, 140, ["GLWidget — a thin view onto the", "Motion it owns (members are",
+                                "references into it)", "timer 4 ms → rotate() → advanceTick", "→ afterTick → updateGL() → paintGL"], "box"),
     "buffers": (800, 265, 170, 60, ["trace buffers", "xLines · yLines · zLines", "+ a point each paint"], "box"),
     "layer": (1010, 265, 170, 60, ["TraceLayer", "+ tracesimplify", "(off-screen framebuffer)"], "box"),
     "recorder": (800, 345, 170, 60, ["VideoRecorder", "advanceTick × n, then", "renderImage: a frame"], "box"),
@@ -54,9 +54,9 @@ BOXES = {
     # physics
     "mass": (200, 765, 190, 60, ["massproperties", "volume, centre, inertia,", "principal frame"], "box"),
     "exact": (200, 845, 190, 60, ["ExactMotion", "closed form: the Exact", "method and the ghost"], "box"),
-    "motion": (430, 765, 330, 140, ["kvelta::Motion", "moments, ω (rad/s, × Speed),", "orientation in doubles, time",
-                                    "advance(dt), one MotionStepper each:", "Classic Euler · RK4 · midpoint · Exact"],
-               "box"),
+    "motion": (430, 765, 330, 140, ["kvelta::Motion", "moments, ω (rad/s, × Speed),",
+                                    "orientation in doubles, time", "advance(dt), one MotionStepper each:",
+                                    "Classic Euler · RK4 · midpoint · Exact"], "box"),
     "record": (800, 765, 170, 60, ["MotionRecord", "last minute: ω, 2E, |L|²,", "angle to exact"], "box"),
     "poinsot": (1010, 765, 170, 60, ["poinsot.*", "construction, polhode,", "energy curves"], "box"),
     # outside the program
@@ -176,7 +176,9 @@ def svg():
             # A white ground under the label, so that a line passing behind it does not cross the text.
             width = 6.4 * len(label) + 6
             left = {"start": lx - 3, "middle": lx - width / 2, "end": lx - width + 3}[anchor]
-            out.append(f'<rect x="{left:.1f}" y="{ly - 12}" width="{width:.1f}" height="16" fill="white" stroke="none"/>')
+            out.append(
+                f'<rect x="{left:.1f}" y="{ly - 12}" width="{width:.1f}" height="16" fill="white" stroke="none"/>'
+            )
             out.append(
                 f'<text x="{lx}" y="{ly}" font-size="12" fill="#1a4a8a" text-anchor="{anchor}">{escape(label)}</text>'
             )
