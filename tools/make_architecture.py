@@ -38,7 +38,8 @@ BOXES = {
                                      "mainwindow_files/_video,", "plotwindow"], "box"),
     # view
     "gl": (430, 265, 330, 140, ["GLWidget — a thin view onto the", "Motion it owns (members are",
-                                "references into it)", "timer 4 ms → rotate() → advanceTick", "→ afterTick → updateGL() → paintGL"], "box"),
+                                "references into it)", "timer 4 ms → rotate() → advanceTick",
+                                "→ afterTick → updateGL() → paintGL"], "box"),
     "buffers": (800, 265, 170, 60, ["trace buffers", "xLines · yLines · zLines", "+ a point each paint"], "box"),
     "layer": (1010, 265, 170, 60, ["TraceLayer", "+ tracesimplify", "(off-screen framebuffer)"], "box"),
     "recorder": (800, 345, 170, 60, ["VideoRecorder", "advanceTick × n, then", "renderImage: a frame"], "box"),
