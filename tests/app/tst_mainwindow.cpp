@@ -333,8 +333,9 @@ private slots:
         } else {
             // A real message of the window: the note on moments no body has.
             w->ui->Iz->setValue(5);
-            whole = QString::fromUtf8("Ни у одного реального тела нет таких моментов инерции: каждый из них не больше "
-                                      "суммы двух других.");
+            whole = QString::fromUtf8("Ни у одного реального тела нет таких моментов инерции: Iz = 5 больше, чем "
+                                      "Ix + Iy = %1.")
+                        .arg(QLocale().toString(view()->Ix + view()->Iy, 'g', 6));
             QCOMPARE(w->messageLabel->text(), "<small>" + whole + "</small>");
         }
         QVERIFY(testutil::settle());
