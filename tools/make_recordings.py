@@ -44,8 +44,9 @@ SCENARIOS = {
                                                       ((8.0, -0.3, 0.25), 1.2)]),
     # The same body tossed about its largest axis (z): it wobbles and never flips.
     "steady": dict(moments=(2.5, 1.0, 3.3), tosses=[((0.6, 0.9, 11.0), 1.0), ((-0.5, 0.7, -9.0), 1.1)]),
-    # A symmetric body (x and z equal), spun about its symmetry axis y with a small wobble.
-    "symmetric": dict(moments=(2.0, 1.0, 2.0), tosses=[((0.8, 12.0, 0.5), 1.0), ((-0.6, 10.0, 0.7), 0.9)]),
+    # A coin (symmetry axis y, x and z equal) tumbling about a diameter: y never turns, so its
+    # moment has nothing to show itself in.
+    "symmetric": dict(moments=(1.0, 2.0, 1.0), tosses=[((8.0, 0.0, 6.0), 1.0), ((-7.0, 0.0, 7.5), 0.9)]),
     # A fast, long flight about the middle axis: the sensor saturates at ±35 rad/s.
     "fast": dict(moments=(2.5, 1.0, 3.3), tosses=[((36.0, 0.4, 0.5), 1.4)], clip=True),
     # No noise, bias or misalignment: the replay test integrates it against the exact motion.
