@@ -59,6 +59,12 @@ void propagate(const double I[3], double w[3], double &t, double target)
     const double rate = std::max(norm3(w), 1e-9);
     const double hMax = std::min(2e-3, 0.03 / rate);
     while (std::abs(target - t) > 1e-12) {
+        // Moments far from any body can make ω run away: stop, and let the fit see a huge miss.
+        if (!(norm3(w) < 1e4)) {
+            w[0] = w[1] = w[2] = 1e4;
+            t = target;
+            return;
+        }
         const double h = std::copysign(std::min(hMax, std::abs(target - t)), target - t);
         double k1[3], k2[3], k3[3], k4[3], v[3];
         eulerRate(I, w, k1);
@@ -585,39 +591,43 @@ std::vector<Toss> findTosses(const GyroSeries &s, const TossOptions &opt)
         i = b + 1;
         if (s.t[b] - s.t[a] < opt.minDuration) continue;
 
-        const std::size_t core0 = a + (b - a) / 5, core1 = b - (b - a) / 5;
-        double I[3] = {1, 1, 1};
-        if (!linearMoments(s, core0, core1, opt.clipLimit, I)) I[0] = I[1] = I[2] = 1;
+        // The moments from a short core of the stretch, and the flat |I·ω| around it; the core
+        // slides along the stretch (the hand's push and catch at its ends, or a long stretch of
+        // handling around a short flight, would spoil an estimate over all of it) and the
+        // longest flat run wins.
+        std::size_t lo = 0, hi = 0;
+        bool any = false;
         std::vector<double> L(b - a + 1);
-        std::vector<double> core;
-        for (std::size_t j = a; j <= b; ++j) {
-            sample(s, j, w);
-            const double l[3] = {I[0] * w[0], I[1] * w[1], I[2] * w[2]};
-            L[j - a] = norm3(l);
-            if (j >= core0 && j <= core1 && !clipped(s, j, opt.clipLimit)) core.push_back(L[j - a]);
-        }
-        const double ref = median(core);
-        if (!(ref > 0)) continue;
-        auto flat = [&](std::size_t j) {
-            return clipped(s, j, opt.clipLimit) || std::abs(L[j - a] / ref - 1) <= opt.plateauTolerance;
-        };
-        // Start at the core sample nearest the middle whose |L| is the flight's.
-        const std::size_t middle = (a + b) / 2;
-        std::size_t seed = n;
-        for (std::size_t d = 0; middle >= core0 + d || middle + d <= core1; ++d) {
-            if (middle + d <= core1 && flat(middle + d)) {
-                seed = middle + d;
-                break;
+        const std::size_t coreLength = std::min<std::size_t>(b - a, 30), stride = 10;
+        for (std::size_t core0 = a; core0 + coreLength <= b || core0 == a; core0 += stride) {
+            const std::size_t core1 = std::min(b, core0 + coreLength);
+            // A spin the core does not tell the moments of: |ω| itself must then stay flat.
+            double I[3] = {1, 1, 1};
+            if (!linearMoments(s, core0, core1, opt.clipLimit, I)) I[0] = I[1] = I[2] = 1;
+            std::vector<double> core;
+            for (std::size_t j = a; j <= b; ++j) {
+                sample(s, j, w);
+                const double l[3] = {I[0] * w[0], I[1] * w[1], I[2] * w[2]};
+                L[j - a] = norm3(l);
+                if (j >= core0 && j <= core1 && !clipped(s, j, opt.clipLimit)) core.push_back(L[j - a]);
             }
-            if (middle >= core0 + d && flat(middle - d)) {
-                seed = middle - d;
-                break;
+            const double ref = median(core);
+            if (!(ref > 0)) continue;
+            auto flat = [&](std::size_t j) {
+                return clipped(s, j, opt.clipLimit) || std::abs(L[j - a] / ref - 1) <= opt.plateauTolerance;
+            };
+            const std::size_t seed = (core0 + core1) / 2;
+            if (!flat(seed)) continue;
+            std::size_t l0 = seed, h0 = seed;
+            while (l0 > a && flat(l0 - 1)) --l0;
+            while (h0 < b && flat(h0 + 1)) ++h0;
+            if (!any || h0 - l0 > hi - lo) {
+                lo = l0;
+                hi = h0;
+                any = true;
             }
         }
-        if (seed == n) continue;
-        std::size_t lo = seed, hi = seed;
-        while (lo > a && flat(lo - 1)) --lo;
-        while (hi < b && flat(hi + 1)) ++hi;
+        if (!any) continue;
         if (s.t[hi] - s.t[lo] < opt.minDuration) continue;
         Toss t;
         t.first = lo;

@@ -32,7 +32,7 @@ struct TossOptions {
     double clipLimit = 34.5;        // rad/s: a component this large is the sensor's limit (±2000°/s)
     double activeRate = 2.0;        // rad/s: slower than this, the body is in the hand
     double minDuration = 0.25;      // s: shorter flights are not told from a jolt
-    double plateauTolerance = 0.04; // |I·ω| within this fraction of the flight's own
+    double plateauTolerance = 0.05; // |I·ω| within this fraction of the flight's own
     double maxRelativeRms = 0.12;   // a fit worse than this fraction of |ω| is no free flight
 };
 
