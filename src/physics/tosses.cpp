@@ -433,7 +433,12 @@ bool fitOne(const GyroSeries &s, Toss window, const double I0[3], bool fitMoment
     double best = std::numeric_limits<double>::infinity();
     std::array<double, 3> bestMoments{};
     int bestRef = 0;
+    double meanRate = 0;
+    for (std::size_t i : all) meanRate += std::sqrt(s.wx[i] * s.wx[i] + s.wy[i] * s.wy[i] + s.wz[i] * s.wz[i]);
+    meanRate /= double(all.size());
     for (const auto &start : starts) {
+        // A fit within 0.3 % of |ω| is at the noise: no other start will do better.
+        if (best < 0.003 * meanRate) break;
         Eigen::VectorXd y;
         const Solution trial = grow(start.data(), y);
         if (trial.rms < best) {
