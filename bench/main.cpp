@@ -54,6 +54,7 @@ int main(int argc, char *argv[])
     }
     if (argc >= 4 && std::strcmp(argv[1], "--mesh-case") == 0) return runMeshCase(argc, argv, argv[2], argv[3]);
     if (argc >= 3 && std::strcmp(argv[1], "--massprops-case") == 0) return runMassPropertiesCase(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "--tosses-case") == 0) return runTossesCase(argv[2]);
     if (argc >= 4 && std::strcmp(argv[1], "--mesh-times") == 0) {
         QList<QByteArray> cases;
         for (int i = 3; i < argc; ++i) cases << QByteArray(argv[i]);
@@ -71,8 +72,9 @@ int main(int argc, char *argv[])
     }
     // --only 1,3 runs the named groups alone (1 integrator, 2 frame, 3 mesh, 4 export, 5 start-up,
     // 6 live plot, 7 exact motion, 8 mass properties, 9 video export, 10 Poinsot's construction and
-    // the phase portrait; 2t the long-recordings rows of group 2 alone).
-    QString only = QStringLiteral("1,2,3,4,5,6,7,8,9,10");
+    // the phase portrait, 11 gyroscope recordings and their tosses; 2t the long-recordings rows of
+    // group 2 alone).
+    QString only = QStringLiteral("1,2,3,4,5,6,7,8,9,10,11");
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--only") == 0) only = QString::fromLatin1(argv[i + 1]);
     const QStringList groups = only.split(',');
@@ -106,6 +108,7 @@ int main(int argc, char *argv[])
     if (groups.contains("3")) benchMesh(tmp.path());
     if (groups.contains("5")) benchStartup(tmp.path());
     if (groups.contains("8")) benchMassProperties(tmp.path());
+    if (groups.contains("11")) benchTosses(tmp.path());
 
     progress("load average at end: %s", loadAverage().constData());
     printTable();

@@ -4,7 +4,7 @@
 # $KVELTA_FUZZ_SECONDS seconds (default 60), starting from its seed corpus in fuzz/corpus/;
 # 0 runs each fuzzer over its corpus once, as a regression check.
 # Fails on a crash, a sanitizer report, a leak or an input that takes more than 10 s.
-# Arguments name the fuzzers to run (obj, settings; default both). New inputs the fuzzers find
+# Arguments name the fuzzers to run (obj, settings, gyro; default all three). New inputs the fuzzers find
 # go to the build folder, failing inputs to <build>/artifacts/.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,7 +12,7 @@ root=$(cd "$here/.." && pwd)
 build=${KVELTA_FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${KVELTA_FUZZ_SECONDS:-60}
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(obj settings)
+[ ${#targets[@]} -gt 0 ] || targets=(obj settings gyro)
 
 cmake -S "$root" --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)" >"$build/build.log" 2>&1 || { cat "$build/build.log"; exit 1; }

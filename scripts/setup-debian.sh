@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what kvelta needs on Debian 12, by need:
 #   setup-debian.sh run    building and running the program (Qt 6, GL, QCustomPlot, Eigen, Boost,
-#                          FFmpeg)
+#                          FFmpeg, QuaZip)
 #   setup-debian.sh test   the above, plus what the tests, benchmarks, sanitizers, fuzzers and the
 #                          format check need (the default)
 # Safe to run again: apt only installs what is missing.
@@ -31,10 +31,11 @@ PKGS=(
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libqcustomplot-dev libeigen3-dev libboost-dev
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
+  libquazip1-qt6-dev
 )
 if [ "$mode" = test ]; then
   PKGS+=(
-    qtbase5-dev libqt5opengl5-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n
+    qtbase5-dev libqt5opengl5-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n libquazip1-qt5-dev
     xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core
     locales
     libtinyobjloader-dev ccache

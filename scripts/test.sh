@@ -117,7 +117,7 @@ if grep -E -q "ERROR: (Address|Leak)Sanitizer|runtime error:" "$asan/Testing/Tem
   failed=$((failed + 1))
 fi
 
-# The OBJ and presets readers under libFuzzer, KVELTA_FUZZ_SECONDS (default 60) each.
+# The OBJ, presets and gyroscope-recording readers under libFuzzer, KVELTA_FUZZ_SECONDS (default 60) each.
 stage "fuzzers"
 check env KVELTA_FUZZ_BUILD_DIR="${KVELTA_FUZZ_BUILD_DIR:-$root/build-fuzz}" "$root/fuzz/run.sh"
 

@@ -62,6 +62,30 @@ Principal moments of inertia %5, %6, %7 (density 1)</source>
         <source>Unexpected argument &apos;%1&apos;.</source>
         <translation>Неожиданный аргумент «%1».</translation>
     </message>
+    <message>
+        <source>Find and fit the tosses in the gyroscope recordings given as arguments, print them as CSV and exit.</source>
+        <translation>Найти и подогнать броски в записях гироскопа, данных аргументами, вывести их в CSV и выйти.</translation>
+    </message>
+    <message>
+        <source>With --tosses: fix the principal moments along the sensor&apos;s x, y, z and fit only the rest.</source>
+        <translation>С --tosses: задать главные моменты вдоль осей x, y, z датчика и подгонять только остальное.</translation>
+    </message>
+    <message>
+        <source>Gyroscope recordings, with --tosses.</source>
+        <translation>Записи гироскопа, с --tosses.</translation>
+    </message>
+    <message>
+        <source>--moments goes with --tosses.</source>
+        <translation>--moments используется вместе с --tosses.</translation>
+    </message>
+    <message>
+        <source>--tosses needs at least one recording.</source>
+        <translation>--tosses требует хотя бы одну запись.</translation>
+    </message>
+    <message>
+        <source>--moments takes three positive numbers: A,B,C.</source>
+        <translation>--moments принимает три положительных числа: A,B,C.</translation>
+    </message>
 </context>
 <context>
     <name>GLWidget</name>
@@ -116,6 +140,81 @@ Principal moments of inertia %5, %6, %7 (density 1)</source>
     <message>
         <source>Warning</source>
         <translation>Внимание</translation>
+    </message>
+</context>
+<context>
+    <name>GyroRecording</name>
+    <message>
+        <source>Pick the time column and the three angular velocity columns.</source>
+        <translation>Выберите столбец времени и три столбца угловой скорости.</translation>
+    </message>
+    <message>
+        <source>Line %1 is longer than %2 characters.</source>
+        <translation>Строка %1 длиннее %2 символов.</translation>
+    </message>
+    <message>
+        <source>Line %1: the header names %2 columns, the chosen ones need %3.</source>
+        <translation>Строка %1: в заголовке %2 столбцов, а выбранным нужно %3.</translation>
+    </message>
+    <message>
+        <source>Line %1: %2 columns where %3 are needed.</source>
+        <translation>Строка %1: %2 столбцов, а нужно %3.</translation>
+    </message>
+    <message>
+        <source>Line %1, column %2: “%3” is not a number.</source>
+        <translation>Строка %1, столбец %2: «%3» — не число.</translation>
+    </message>
+    <message>
+        <source>Line %1: a value that is not a finite number; the row is left out.</source>
+        <translation>Строка %1: значение не является конечным числом; строка пропущена.</translation>
+    </message>
+    <message>
+        <source>Line %1: the time goes back from %2 s to %3 s.</source>
+        <translation>Строка %1: время идёт назад с %2 с до %3 с.</translation>
+    </message>
+    <message>
+        <source>Line %1: the time %2 s repeats; the row is left out.</source>
+        <translation>Строка %1: время %2 с повторяется; строка пропущена.</translation>
+    </message>
+    <message>
+        <source>Line %1: %2 s without samples before this row.</source>
+        <translation>Строка %1: перед ней %2 с без отсчётов.</translation>
+    </message>
+    <message>
+        <source>The file is empty.</source>
+        <translation>Файл пуст.</translation>
+    </message>
+    <message>
+        <source>Line %1: the last row is cut short; it is left out.</source>
+        <translation>Строка %1: последняя строка обрезана; она пропущена.</translation>
+    </message>
+    <message>
+        <source>The file holds fewer than two samples.</source>
+        <translation>В файле меньше двух отсчётов.</translation>
+    </message>
+    <message>
+        <source>… and %1 more like these.</source>
+        <translation>… и ещё %1 таких же.</translation>
+    </message>
+    <message>
+        <source>Line 1: no header naming the time and angular velocity columns.</source>
+        <translation>Строка 1: нет заголовка с названиями столбцов времени и угловой скорости.</translation>
+    </message>
+    <message>
+        <source>Line 1: no “Time (s)” and “Gyroscope x/y/z (rad/s)” columns.</source>
+        <translation>Строка 1: нет столбцов «Time (s)» и «Gyroscope x/y/z (rad/s)».</translation>
+    </message>
+    <message>
+        <source>Can&apos;t open the file: %1</source>
+        <translation>Не удаётся открыть файл: %1</translation>
+    </message>
+    <message>
+        <source>The zip archive can&apos;t be read.</source>
+        <translation>Не удаётся прочитать zip-архив.</translation>
+    </message>
+    <message>
+        <source>The zip archive holds no “Raw Data.csv”.</source>
+        <translation>В zip-архиве нет «Raw Data.csv».</translation>
     </message>
 </context>
 <context>

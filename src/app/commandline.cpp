@@ -5,9 +5,11 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <cmath>
 #include <iterator>
 
 #include "kvelta_version.h"
+#include "tossreport.h"
 
 namespace kvelta {
 
@@ -22,6 +24,15 @@ struct Parser {
                             QCoreApplication::translate("CommandLine", "Show this help and exit.")};
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
                                QCoreApplication::translate("CommandLine", "Show the version and exit.")};
+    QCommandLineOption tosses{
+        QStringLiteral("tosses"),
+        QCoreApplication::translate("CommandLine", "Find and fit the tosses in the gyroscope recordings given as "
+                                                   "arguments, print them as CSV and exit.")};
+    QCommandLineOption moments{QStringLiteral("moments"),
+                               QCoreApplication::translate("CommandLine",
+                                                           "With --tosses: fix the principal moments along the "
+                                                           "sensor's x, y, z and fit only the rest."),
+                               QStringLiteral("A,B,C")};
     bool ok = false;
 
     explicit Parser(const QStringList &arguments)
@@ -30,9 +41,31 @@ struct Parser {
             "CommandLine", "Simulates the torque-free rotation of a rigid body and shows it in 3D."));
         parser.addOption(help);
         parser.addOption(version);
+        parser.addOption(tosses);
+        parser.addOption(moments);
+        parser.addPositionalArgument(QStringLiteral("files"),
+                                     QCoreApplication::translate("CommandLine", "Gyroscope recordings, with --tosses."),
+                                     QStringLiteral("[FILE…]"));
         ok = parser.parse(arguments);
     }
 };
+
+} // namespace
+
+namespace {
+
+// Three positive moments from "A,B,C"; false for anything else.
+bool parseMoments(const QString &text, double moments[3])
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 3) return false;
+    for (int j = 0; j < 3; ++j) {
+        bool ok = false;
+        moments[j] = parts[j].trimmed().toDouble(&ok);
+        if (!ok || !(moments[j] > 0) || !std::isfinite(moments[j])) return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -40,12 +73,23 @@ CommandLine parseCommandLine(const QStringList &arguments)
 {
     Parser p(arguments);
     CommandLine result;
-    // The program takes no file or other argument: one given is a mistake, not something to ignore.
-    const QStringList stray = p.ok ? p.parser.positionalArguments() : QStringList();
-    if (!p.ok || !stray.isEmpty()) {
-        const QString error =
-            p.ok ? QCoreApplication::translate("CommandLine", "Unexpected argument '%1'.").arg(stray.first())
-                 : p.parser.errorText();
+    // Without --tosses the program takes no file or other argument: one given is a mistake, not
+    // something to ignore.
+    const bool tosses = p.ok && p.parser.isSet(p.tosses);
+    const QStringList stray = p.ok && !tosses ? p.parser.positionalArguments() : QStringList();
+    double moments[3] = {1, 1, 1};
+    QString error;
+    if (!p.ok)
+        error = p.parser.errorText();
+    else if (!stray.isEmpty())
+        error = QCoreApplication::translate("CommandLine", "Unexpected argument '%1'.").arg(stray.first());
+    else if (p.parser.isSet(p.moments) && !tosses)
+        error = QCoreApplication::translate("CommandLine", "--moments goes with --tosses.");
+    else if (tosses && p.parser.positionalArguments().isEmpty())
+        error = QCoreApplication::translate("CommandLine", "--tosses needs at least one recording.");
+    else if (tosses && p.parser.isSet(p.moments) && !parseMoments(p.parser.value(p.moments), moments))
+        error = QCoreApplication::translate("CommandLine", "--moments takes three positive numbers: A,B,C.");
+    if (!error.isEmpty()) {
         result.run = false;
         result.exitCode = kUsageError;
         result.err = QStringLiteral("kvelta: ") + error + QStringLiteral("\n\n") + p.parser.helpText();
@@ -55,6 +99,13 @@ CommandLine parseCommandLine(const QStringList &arguments)
     } else if (p.parser.isSet(p.version)) {
         result.run = false;
         result.out = QStringLiteral("kvelta " KVELTA_VERSION "\n");
+    } else if (tosses) {
+        const TossReport report =
+            reportTosses(p.parser.positionalArguments(), p.parser.isSet(p.moments) ? moments : nullptr);
+        result.run = false;
+        result.exitCode = report.exitCode;
+        result.out = report.out;
+        result.err = report.err;
     }
     return result;
 }
@@ -62,7 +113,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
 bool startsProgram(const QStringList &arguments)
 {
     Parser p(arguments);
-    return p.ok && p.parser.positionalArguments().isEmpty() && !p.parser.isSet(p.help) && !p.parser.isSet(p.version);
+    return p.ok && p.parser.positionalArguments().isEmpty() && !p.parser.isSet(p.help) && !p.parser.isSet(p.version)
+           && !p.parser.isSet(p.tosses) && !p.parser.isSet(p.moments);
 }
 
 QStringList withoutToolkitOptions(const QStringList &arguments)

@@ -6,8 +6,9 @@
 
 namespace kvelta {
 
-// The program's command line: it takes no options that change what it does and no other
-// arguments, only --help and --version, which print and end the program. Qt's own options
+// The program's command line: --help and --version print and end the program; --tosses FILE…
+// (with --moments A,B,C) reads gyroscope recordings, prints their tosses as CSV and ends it too.
+// Without --tosses it takes no other arguments. Qt's own options
 // (-style, -platform …) belong to the application object, which takes them out.
 struct CommandLine {
     bool run = true; // start the program; false: print `out` / `err` and exit with `exitCode`

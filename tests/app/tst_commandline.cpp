@@ -8,12 +8,16 @@
 
 #include "commandline.h"
 #include "kvelta_version.h"
+#include "recordings.h"
 
 class TestCommandLine : public QObject
 {
     Q_OBJECT
 
 private slots:
+    // --tosses as a process: its CSV parsed, its exit codes.
+    void tosses();
+
     void parse_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -160,6 +164,77 @@ private slots:
         QVERIFY(!QFile::exists(home.filePath(QStringLiteral(".kvelta")))); // nothing written
     }
 };
+
+void TestCommandLine::tosses()
+{
+    const QString exe = QStringLiteral(KVELTA_EXE);
+    if (!QFile::exists(exe)) QSKIP("the kvelta executable is not built");
+    QTemporaryDir dir;
+    const QString made = recordings::make(dir.path(), {QStringLiteral("--scenario"), QStringLiteral("flipper")});
+    if (!made.isEmpty()) QSKIP(qPrintable(made));
+    const recordings::Truth truth = recordings::truth(dir.filePath("flipper.json"));
+    QFile bad(dir.filePath("bad, file.csv"));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write(
+        "\"Time (s)\",\"Gyroscope x (rad/s)\",\"Gyroscope y (rad/s)\",\"Gyroscope z (rad/s)\"\n0,1,2,3\n0,x,2,3\n");
+    bad.close();
+
+    // Without a display, as on a server: the rows of each file, a message for the bad one.
+    auto run = [&](const QStringList &args, QString &out, QString &err) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        p.setProcessEnvironment(env);
+        p.start(exe, args);
+        if (!p.waitForFinished(60000)) return -1;
+        out = QString::fromUtf8(p.readAllStandardOutput());
+        err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    const QString good = dir.filePath("flipper.zip");
+    QString out, err;
+    QCOMPARE(run({"--tosses", good, bad.fileName()}, out, err), 2);
+    QVERIFY2(err.contains(bad.fileName() + ": Line 3, column 2: “x” is not a number."), qPrintable(err));
+    QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.value(0),
+             QStringLiteral("file,toss,start_s,end_s,duration_s,omega_mean_rad_s,flips,I1,I2,I3,w0x,w0y,"
+                            "w0z,rms_rad_s,period_measured_s,period_fit_s"));
+    QCOMPARE(lines.size(), 1 + int(truth.tosses.size()));
+    for (int k = 1; k < lines.size(); ++k) {
+        const QStringList cells = lines[k].split(',');
+        QCOMPARE(cells.size(), 16);
+        QCOMPARE(cells[0], good);
+        QCOMPARE(cells[1], QString::number(k));
+        const recordings::Toss &t = truth.tosses[std::size_t(k - 1)];
+        QVERIFY(std::abs(cells[2].toDouble() - t.release) <= 0.05);
+        QCOMPARE(cells[6], QString(t.flips ? "1" : "0"));
+        for (int j = 0; j < 3; ++j)
+            QVERIFY2(std::abs(cells[7 + j].toDouble() - truth.moments[j]) < 0.02 * truth.moments[j],
+                     qPrintable(lines[k]));
+        QVERIFY(std::abs(cells[10].toDouble() - t.w0Sensor[0]) < 0.02 * std::abs(t.w0Sensor[0]));
+        QVERIFY(cells[13].toDouble() < 0.03);
+        QCOMPARE(cells[15].isEmpty(), !t.flips);
+    }
+
+    // The moments fixed: they come back as given.
+    QCOMPARE(run({"--tosses", "--moments", "2.5,1,3.3", dir.filePath("flipper-semicolon-comma.csv")}, out, err), 0);
+    lines = out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1 + int(truth.tosses.size()));
+    QCOMPARE(lines[1].split(',').mid(7, 3), QStringList({"2.5", "1", "3.3"}));
+
+    // Mistakes of use: the usage follows, exit 2.
+    for (const QStringList &args : {QStringList{"--tosses"}, QStringList{"--tosses", "--moments", "1,2", good},
+                                    QStringList{"--moments", "1,2,3"}}) {
+        QCOMPARE(run(args, out, err), 2);
+        QVERIFY2(err.contains("Usage:"), qPrintable(err));
+        QVERIFY(out.isEmpty());
+    }
+    // A file that is not there.
+    QCOMPARE(run({"--tosses", dir.filePath("missing.csv")}, out, err), 2);
+    QVERIFY2(err.contains("missing.csv: Can't open the file"), qPrintable(err));
+}
 
 QTEST_GUILESS_MAIN(TestCommandLine)
 #include "tst_commandline.moc"

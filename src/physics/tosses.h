@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Tosses in a gyroscope recording: the free flights found, and the body fitted to them.
+//
+// A hand is a torque. While the body flies free its measured ω obeys Euler's equations for one
+// set of moments, so |L| = |I·ω| stays put; while the hand winds it up, holds, turns or catches
+// it, it does not. findTosses looks for the stretches where |ω| is large, estimates the moments
+// there from Euler's equations (linear in the moments), and keeps the stretch around the middle
+// over which |I·ω| stays flat. fitTosses then fits the motion by nonlinear least squares on
+// the ω residual (Eigen's Levenberg–Marquardt), the model being Euler's equations integrated by
+// RK4 at steps of |ω|·h ≤ 0.03 (a relative error below 1e-7 over a flight, far under any
+// gyroscope's noise), and moves each window's edges to where the fitted free motion stops
+// explaining the samples.
+//
+// The fitted quantities: the principal moments along the sensor's x, y, z (the smallest = 1),
+// each toss's ω₀ at its start, a constant gyroscope bias and a small fixed rotation from the
+// body's principal axes to the sensor's. Saturated samples (a component at the sensor's limit)
+// are left out. Uncertainties are one standard deviation from the Jacobian at the solution,
+// scaled by the residual; a moment whose uncertainty is over 5 % of it is ill-determined and has
+// no value. A steady spin (a symmetric body tumbling about one of its equal axes, say) leaves
+// every moment ill-determined: any body spins steadily about a principal axis.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+#include "gyroseries.h"
+
+namespace kvelta {
+
+struct TossOptions {
+    double clipLimit = 34.5;        // rad/s: a component this large is the sensor's limit (±2000°/s)
+    double activeRate = 2.0;        // rad/s: slower than this, the body is in the hand
+    double minDuration = 0.25;      // s: shorter flights are not told from a jolt
+    double plateauTolerance = 0.05; // |I·ω| within this fraction of the flight's own
+    double maxRelativeRms = 0.12;   // a fit worse than this fraction of |ω| is no free flight
+};
+
+struct Toss {
+    std::size_t first = 0, last = 0; // sample indices of the window, inclusive
+    double start = 0, end = 0;       // s
+    double duration() const { return end - start; }
+    double meanRate = 0; // mean |ω| over the window, rad/s
+};
+
+// The free-flight windows, in time order, before fitting (fitTosses refines them).
+std::vector<Toss> findTosses(const GyroSeries &s, const TossOptions &options = {});
+
+struct FitOptions {
+    bool fixedMoments = false; // fit everything but the moments, which are `moments`
+    double moments[3] = {1, 1, 1};
+    TossOptions toss;
+};
+
+struct TossFit {
+    Toss toss;                     // the window, refined by the fit
+    double moments[3] = {1, 1, 1}; // along the sensor's x, y, z, smallest = 1
+    double momentSigma[3] = {0, 0, 0};
+    bool illDetermined[3] = {false, false, false};
+    double w0[3] = {0, 0, 0}; // ω at the window's start along the sensor's x, y, z, bias removed
+    double w0Sigma[3] = {0, 0, 0};
+    double rms = 0;            // rad/s, over the samples fitted
+    bool flips = false;        // the middle axis' ω reversed while it carried half of |ω| or more
+    double periodMeasured = 0; // s, twice the mean time between reversals; 0 without two of them
+    double periodFit = 0;      // s, the fitted motion's; 0 when it does not flip
+    int clipped = 0;           // saturated samples left out
+    bool steady = false;       // ω kept still: a spin about a principal axis, no moment told
+};
+
+struct JointFit {
+    bool ok = false;
+    double moments[3] = {1, 1, 1};
+    double momentSigma[3] = {0, 0, 0};
+    bool illDetermined[3] = {false, false, false};
+    double bias[3] = {0, 0, 0};
+    double biasSigma[3] = {0, 0, 0};
+    double rotation[3] = {0, 0, 0}; // rad, about x, then y, then z: principal axes → sensor
+    double rms = 0;
+    std::vector<TossFit> tosses; // each toss fitted alone with the joint bias and rotation
+};
+
+// Finds the tosses and fits them, each alone and all together (one body: shared moments, bias
+// and rotation; each toss its own ω₀). Tosses that free motion cannot explain are dropped.
+JointFit fitTosses(const GyroSeries &s, const FitOptions &options = {});
+
+// The same with the windows given (widened, narrowed or chosen by the user): none is dropped
+// and the windows are kept as they are.
+JointFit fitTosses(const GyroSeries &s, const std::vector<Toss> &windows, const FitOptions &options = {});
+
+// The replay: the orientation (3×3, row-major, body → world, identity at `first`) integrated from
+// the measured ω over samples first…last, bias removed, by the midpoint rule on unit
+// quaternions (second order: the error of one step is (|ω|·h)³/24 and grows linearly).
+std::vector<std::array<double, 9>> integrateOrientation(const GyroSeries &s, std::size_t first, std::size_t last,
+                                                        const double bias[3]);
+
+} // namespace kvelta
