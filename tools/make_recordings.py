@@ -203,16 +203,16 @@ def meta_files(duration):
     return device, time
 
 
-def make(name, spec, rng, out_dir, long_tosses=None, gap=2.0):
-    noise = spec.get("noise", 0.01)
-    bias = spec.get("bias", (0.02, -0.015, 0.01))
-    misalignment = [math.radians(a) for a in spec.get("misalignment", (1.5, -1.0, 0.8))]
-    rec = Recording(rng, noise, bias, misalignment, spec.get("clip", False))
-    moments = spec["moments"]
+def make(name, scenario, rng, out_dir, long_tosses=None, gap=2.0):
+    noise = scenario.get("noise", 0.01)
+    bias = scenario.get("bias", (0.02, -0.015, 0.01))
+    misalignment = [math.radians(a) for a in scenario.get("misalignment", (1.5, -1.0, 0.8))]
+    rec = Recording(rng, noise, bias, misalignment, scenario.get("clip", False))
+    moments = scenario["moments"]
     rec.t = 0.0329
     truth = dict(moments=list(moments), bias=list(bias), misalignment_rad=misalignment, noise=noise,
-                 clip=CLIP if spec.get("clip", False) else None, rate=RATE, tosses=[])
-    tosses = spec["tosses"] if long_tosses is None else long_tosses
+                 clip=CLIP if scenario.get("clip", False) else None, rate=RATE, tosses=[])
+    tosses = scenario["tosses"] if long_tosses is None else long_tosses
     rec.held(1.5)
     for k, (w0, flight) in enumerate(tosses):
         release, catch, ws = rec.toss(moments, w0, flight)
