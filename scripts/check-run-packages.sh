@@ -28,12 +28,15 @@ find "$build/src" -name build.make -o -name AutogenInfo.json | xargs grep -ohE '
 [ -s "$tmp/used" ] || { echo "check-run-packages: nothing found in $build (not built yet?)" >&2; exit 1; }
 # The compiler's own headers are in the run mode through build-essential; realpath takes the
 # symbolic links of /usr/lib to the files the packages hold.
-sort -u "$tmp/used" | xargs -r realpath -e 2>/dev/null | sort -u >"$tmp/files"
+# A token the greps took that names no file is left out.
+sort -u "$tmp/used" | while read -r f; do [ -e "$f" ] && realpath "$f"; done | sort -u >"$tmp/files" || true
 
 # Which package holds each file ("pkg:arch, other: /path").
-xargs -r dpkg -S <"$tmp/files" 2>/dev/null | sed -E 's/: \/.*$//' | tr ',' '\n' | sed -E 's/^ +//; s/:.*$//' |
-  sort -u >"$tmp/owners"
-# Every package the run mode brings, with what it depends on, as installed here.
+# (Files no package holds, such as ones a build generated under /usr, have no owner to check.)
+{ xargs -r dpkg -S <"$tmp/files" 2>/dev/null || true; } | sed -E 's/: \/.*$//' | tr ',' '\n' |
+  sed -E 's/^ +//; s/:.*$//' | sort -u >"$tmp/owners"
+# Every package the run mode brings, with what it depends on, as installed here (a virtual
+# package a dependency names is not followed: the run mode names the real one itself).
 mapfile -t run < <("$root/scripts/setup-debian.sh" --list run)
 apt-cache depends --recurse --installed --no-recommends --no-suggests --no-conflicts --no-breaks \
   --no-replaces --no-enhances "${run[@]}" 2>/dev/null | sed -E 's/^ *([A-Za-z]+: )?//; s/[<>]//g; s/:.*$//' |

@@ -31,7 +31,7 @@ PKGS=(
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libqcustomplot-dev libeigen3-dev libboost-dev
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
-  libquazip1-qt6-dev
+  libquazip1-qt6-dev qt6-5compat-dev
 )
 if [ "$mode" = test ]; then
   PKGS+=(
