@@ -5,7 +5,8 @@
 # program links (dpkg-shlibdeps), so they follow whichever Qt it was built with; FFmpeg's
 # libavcodec, libavformat, libswscale and libavutil come in the same way (libavcodec59,
 # libavformat59, libswscale6 and libavutil57 on Debian 12), and so does QuaZip, which opens
-# phyphox's zipped recordings (libquazip1-qt6-1 or libquazip1-qt5-1). The encoders the video export looks
+# phyphox's zipped recordings (libquazip1-qt6-1 or libquazip1-qt5-1), and Ceres Solver, which fits
+# the tosses of a recording together (libceres3). The encoders the video export looks
 # for at run time, libx264 and libvpx, are dependencies of Debian's libavcodec itself. Eigen
 # (libeigen3-dev) and Boost.Math (libboost-dev) are header-only: build dependencies
 # (scripts/setup-debian.sh run), nothing the package needs at run time.

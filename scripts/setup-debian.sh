@@ -29,7 +29,7 @@ PKGS=(
   build-essential cmake pkg-config
   qt6-base-dev libqt6opengl6-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
-  libqcustomplot-dev libeigen3-dev libboost-dev
+  libqcustomplot-dev libeigen3-dev libboost-dev libceres-dev
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
   libquazip1-qt6-dev qt6-5compat-dev
 )

@@ -268,6 +268,13 @@ bool readGyroCsv(QIODevice &in, const GyroCsvLayout &layout, GyroSeries &out, Gy
                          .arg(dt));
             typical = typical == 0 ? dt : dt < 3 * typical ? 0.9 * typical + 0.1 * dt : typical;
         }
+        // Room for the whole file at the first row's length: growing by doubling would hold up to
+        // twice the samples, and three times while a column moves. Never more rows than a row
+        // of four one-digit numbers would make.
+        if (!any && in.size() > 0) {
+            const qint64 rows = std::min(in.size() / std::max<qint64>(n, 1) * 11 / 10 + 16, in.size() / 8);
+            out.reserve(std::size_t(rows));
+        }
         out.append(t, v[1] * layout.rateScale, v[2] * layout.rateScale, v[3] * layout.rateScale);
         previous = t;
         any = true;

@@ -2,6 +2,7 @@
 #include "tosses.h"
 
 #include <Eigen/Dense>
+#include <ceres/ceres.h>
 #include <unsupported/Eigen/LevenbergMarquardt>
 
 #include <algorithm>
@@ -31,52 +32,122 @@ bool clipped(const GyroSeries &s, std::size_t i, double limit)
     return std::abs(s.wx[i]) >= limit || std::abs(s.wy[i]) >= limit || std::abs(s.wz[i]) >= limit;
 }
 
-// Small angles about x, then y, then z: R = Rz·Ry·Rx, row-major.
-void rotationMatrix(const double a[3], double R[9])
+// The turn from the principal axes to the sensor's: small angles about x, then y, then z,
+// R = Rz·Ry·Rx, with its derivatives by each angle.
+struct Turn {
+    Eigen::Matrix3d R, dR[3];
+
+    explicit Turn(const double a[3])
+    {
+        const Eigen::Matrix3d rx = Eigen::AngleAxisd(a[0], Eigen::Vector3d::UnitX()).toRotationMatrix();
+        const Eigen::Matrix3d ry = Eigen::AngleAxisd(a[1], Eigen::Vector3d::UnitY()).toRotationMatrix();
+        const Eigen::Matrix3d rz = Eigen::AngleAxisd(a[2], Eigen::Vector3d::UnitZ()).toRotationMatrix();
+        auto cross = [](const Eigen::Vector3d &u) {
+            Eigen::Matrix3d m;
+            m << 0, -u(2), u(1), u(2), 0, -u(0), -u(1), u(0), 0;
+            return m;
+        };
+        R = rz * ry * rx;
+        dR[0] = rz * ry * cross(Eigen::Vector3d::UnitX()) * rx;
+        dR[1] = rz * cross(Eigen::Vector3d::UnitY()) * ry * rx;
+        dR[2] = cross(Eigen::Vector3d::UnitZ()) * rz * ry * rx;
+    }
+};
+
+// Euler's equations for one body, ω̇ᵢ = aᵢ·ωⱼ·ωₖ with aᵢ = (Iⱼ − Iₖ)/Iᵢ over the cyclic (i, j, k),
+// and how each aᵢ moves with ln Iₘ (the fit's moment parameters are logarithms).
+struct Body {
+    double a[3];
+    double da[3][3]; // ∂aᵢ/∂ln Iₘ
+
+    explicit Body(const double I[3])
+    {
+        for (int i = 0; i < 3; ++i) {
+            const int j = (i + 1) % 3, k = (i + 2) % 3;
+            a[i] = (I[j] - I[k]) / I[i];
+            da[i][i] = -a[i];
+            da[i][j] = I[j] / I[i];
+            da[i][k] = -I[k] / I[i];
+        }
+    }
+    Eigen::Vector3d rate(const Eigen::Vector3d &w) const
+    {
+        return {a[0] * w(1) * w(2), a[1] * w(2) * w(0), a[2] * w(0) * w(1)};
+    }
+};
+
+// The steps between two times: equal ones with |ω|·h ≤ 0.1. RK4's local error on Euler's
+// equations is then about (|ω|h)⁵/120 ≈ 1e-7 of |ω| a step, and over a flight of a few hundred
+// steps it stays below 1e-4 of |ω|: a tenth of a phone gyroscope's noise at any rate.
+int stepsBetween(double t, double target, double rate)
 {
-    const double cx = std::cos(a[0]), sx = std::sin(a[0]), cy = std::cos(a[1]), sy = std::sin(a[1]);
-    const double cz = std::cos(a[2]), sz = std::sin(a[2]);
-    Eigen::Matrix3d rx, ry, rz;
-    rx << 1, 0, 0, 0, cx, -sx, 0, sx, cx;
-    ry << cy, 0, sy, 0, 1, 0, -sy, 0, cy;
-    rz << cz, -sz, 0, sz, cz, 0, 0, 0, 1;
-    const Eigen::Matrix3d m = rz * ry * rx;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) R[3 * r + c] = m(r, c);
+    return std::max(1, int(std::ceil(std::abs(target - t) * std::max(rate, 1e-9) / 0.1)));
 }
 
-void eulerRate(const double I[3], const double w[3], double d[3])
-{
-    d[0] = (I[1] - I[2]) / I[0] * w[1] * w[2];
-    d[1] = (I[2] - I[0]) / I[1] * w[2] * w[0];
-    d[2] = (I[0] - I[1]) / I[2] * w[0] * w[1];
-}
-
-// Euler's equations by RK4 from (t, w) to `target`, forwards or backwards, at steps small
-// enough that |ω|·h ≤ 0.03: the local error (|ω|h)⁵/120 stays below 3e-10 of |ω| a step.
+// Euler's equations by RK4 from (t, w) to `target`, forwards or backwards.
 void propagate(const double I[3], double w[3], double &t, double target)
 {
-    const double rate = std::max(norm3(w), 1e-9);
-    const double hMax = std::min(2e-3, 0.03 / rate);
-    while (std::abs(target - t) > 1e-12) {
+    if (std::abs(target - t) <= 1e-12) return;
+    const Body body(I);
+    Eigen::Vector3d v(w[0], w[1], w[2]);
+    const int n = stepsBetween(t, target, v.norm());
+    const double h = (target - t) / n;
+    for (int step = 0; step < n; ++step) {
         // Moments far from any body can make ω run away: stop, and let the fit see a huge miss.
-        if (!(norm3(w) < 1e4)) {
-            w[0] = w[1] = w[2] = 1e4;
-            t = target;
-            return;
+        if (!(v.norm() < 1e4)) {
+            v.setConstant(1e4);
+            break;
         }
-        const double h = std::copysign(std::min(hMax, std::abs(target - t)), target - t);
-        double k1[3], k2[3], k3[3], k4[3], v[3];
-        eulerRate(I, w, k1);
-        for (int j = 0; j < 3; ++j) v[j] = w[j] + 0.5 * h * k1[j];
-        eulerRate(I, v, k2);
-        for (int j = 0; j < 3; ++j) v[j] = w[j] + 0.5 * h * k2[j];
-        eulerRate(I, v, k3);
-        for (int j = 0; j < 3; ++j) v[j] = w[j] + h * k3[j];
-        eulerRate(I, v, k4);
-        for (int j = 0; j < 3; ++j) w[j] += h / 6 * (k1[j] + 2 * k2[j] + 2 * k3[j] + k4[j]);
-        t += h;
+        const Eigen::Vector3d k1 = body.rate(v);
+        const Eigen::Vector3d k2 = body.rate(v + 0.5 * h * k1);
+        const Eigen::Vector3d k3 = body.rate(v + 0.5 * h * k2);
+        const Eigen::Vector3d k4 = body.rate(v + h * k3);
+        v += h / 6 * (k1 + 2 * k2 + 2 * k3 + k4);
     }
+    w[0] = v(0);
+    w[1] = v(1);
+    w[2] = v(2);
+    t = target;
+}
+
+// ω with its sensitivities: column 0 is ω, columns 1–3 ∂ω/∂ω₀ and columns 4–5 ∂ω/∂ln I of the
+// two fitted moments (`axes`). They obey the variational equations Ṡ = (∂f/∂ω)·S + ∂f/∂θ, and
+// RK4 on the whole is RK4 on ω with its exact derivative: the Jacobian costs one sweep, not one
+// sweep per parameter, and has no finite-difference error.
+using Flow = Eigen::Matrix<double, 3, 6>;
+
+Flow flowRate(const Body &body, const int axes[2], const Flow &y)
+{
+    const double w0 = y(0, 0), w1 = y(1, 0), w2 = y(2, 0);
+    Eigen::Matrix3d J;
+    J << 0, body.a[0] * w2, body.a[0] * w1, body.a[1] * w2, 0, body.a[1] * w0, body.a[2] * w1, body.a[2] * w0, 0;
+    Flow d;
+    d.col(0) = body.rate(y.col(0));
+    d.template block<3, 5>(0, 1) = J * y.template block<3, 5>(0, 1);
+    const Eigen::Vector3d products(w1 * w2, w2 * w0, w0 * w1);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 3; ++i) d(i, 4 + c) += body.da[i][axes[c]] * products(i);
+    return d;
+}
+
+void propagateFlow(const Body &body, const int axes[2], Flow &y, double &t, double target)
+{
+    if (std::abs(target - t) <= 1e-12) return;
+    const int n = stepsBetween(t, target, y.col(0).norm());
+    const double h = (target - t) / n;
+    for (int step = 0; step < n; ++step) {
+        if (!(y.col(0).norm() < 1e4)) {
+            y.col(0).setConstant(1e4);
+            y.rightCols<5>().setZero();
+            break;
+        }
+        const Flow k1 = flowRate(body, axes, y);
+        const Flow k2 = flowRate(body, axes, y + 0.5 * h * k1);
+        const Flow k3 = flowRate(body, axes, y + 0.5 * h * k2);
+        const Flow k4 = flowRate(body, axes, y + h * k3);
+        y += h / 6 * (k1 + 2 * k2 + 2 * k3 + k4);
+    }
+    t = target;
 }
 
 // The moments (up to scale) that make Euler's equations hold best over samples a…b, from
@@ -195,41 +266,87 @@ struct Problem {
             for (int j = 0; j < 3; ++j) a[j] = x(p++);
     }
 
-    void segmentResiduals(std::size_t k, const Eigen::VectorXd &x, const double I[3], const double b[3],
-                          const double R[9], Eigen::Ref<Eigen::VectorXd> f) const
+    // Segment k's residuals into f and, with J, their Jacobian in compact form: the shared
+    // parameters' columns, then the segment's own ω₀ (the other segments' columns are zero).
+    void segment(std::size_t k, const Eigen::Vector3d &w0, const double I[3], const double b[3], const Turn &turn,
+                 Eigen::Ref<Eigen::VectorXd> f, Eigen::MatrixXd *J = nullptr) const
     {
-        const int p = sharedParams() + 3 * int(k);
-        double w[3] = {x(p), x(p + 1), x(p + 2)};
+        const Body body(I);
+        int axes[2];
+        otherAxes(axes);
+        Flow y = Flow::Zero();
+        y.col(0) = w0;
+        y.block<3, 3>(0, 1).setIdentity();
         double t = segments[k].t0;
+        const int biasAt = momentParams(), turnAt = biasAt + (fitBias ? 3 : 0), own = sharedParams();
+        if (J) J->setZero(3 * int(segments[k].samples.size()), own + 3);
         int row = 0;
         for (std::size_t i : segments[k].samples) {
-            propagate(I, w, t, s.t[i]);
-            const double m[3] = {s.wx[i], s.wy[i], s.wz[i]};
-            for (int r = 0; r < 3; ++r)
-                f(row++) = R[3 * r] * w[0] + R[3 * r + 1] * w[1] + R[3 * r + 2] * w[2] + b[r] - m[r];
+            if (J) {
+                propagateFlow(body, axes, y, t, s.t[i]);
+            } else {
+                double w[3] = {y(0, 0), y(1, 0), y(2, 0)};
+                propagate(I, w, t, s.t[i]);
+                y.col(0) = Eigen::Vector3d(w[0], w[1], w[2]);
+            }
+            const Eigen::Vector3d w = y.col(0);
+            const Eigen::Vector3d m(s.wx[i], s.wy[i], s.wz[i]);
+            f.segment<3>(row) = turn.R * w + Eigen::Vector3d(b[0], b[1], b[2]) - m;
+            if (J) {
+                J->block<3, 3>(row, own) = turn.R * y.block<3, 3>(0, 1);
+                if (fitMoments) J->block<3, 2>(row, 0) = turn.R * y.block<3, 2>(0, 4);
+                if (fitBias) J->block<3, 3>(row, biasAt).setIdentity();
+                if (fitRotation)
+                    for (int c = 0; c < 3; ++c) J->block<3, 1>(row, turnAt + c) = turn.dR[c] * w;
+            }
+            row += 3;
         }
+    }
+
+    // A bias of 0.1 rad/s or a turn of 3° weighs as much as one sample off by 0.02 rad/s.
+    static constexpr double kBiasPrior = 0.02 / 0.1, kTurnPrior = 0.02 / 0.05;
+
+    // The residuals and, with `put`, every nonzero of the Jacobian as put(row, column, value).
+    template <typename Put>
+    void evaluate(const Eigen::VectorXd &x, Eigen::VectorXd &f, Put *put) const
+    {
+        double I[3], b[3], a[3];
+        unpack(x, I, b, a);
+        const Turn turn(a);
+        const int shared = sharedParams();
+        Eigen::MatrixXd block;
+        int row = 0;
+        for (std::size_t k = 0; k < segments.size(); ++k) {
+            const int n = 3 * int(segments[k].samples.size());
+            segment(k, x.segment<3>(shared + 3 * int(k)), I, b, turn, f.segment(row, n), put ? &block : nullptr);
+            if (put)
+                for (int c = 0; c < shared + 3; ++c) {
+                    const int column = c < shared ? c : shared + 3 * int(k) + (c - shared);
+                    for (int r = 0; r < n; ++r) (*put)(row + r, column, block(r, c));
+                }
+            row += n;
+        }
+        const int biasAt = momentParams(), turnAt = biasAt + (fitBias ? 3 : 0);
+        if (fitBias)
+            for (int j = 0; j < 3; ++j, ++row) {
+                f(row) = b[j] * kBiasPrior;
+                if (put) (*put)(row, biasAt + j, kBiasPrior);
+            }
+        if (fitRotation)
+            for (int j = 0; j < 3; ++j, ++row) {
+                f(row) = a[j] * kTurnPrior;
+                if (put) (*put)(row, turnAt + j, kTurnPrior);
+            }
     }
 
     void residuals(const Eigen::VectorXd &x, Eigen::VectorXd &f) const
     {
-        double I[3], b[3], a[3], R[9];
-        unpack(x, I, b, a);
-        rotationMatrix(a, R);
-        int row = 0;
-        for (std::size_t k = 0; k < segments.size(); ++k) {
-            const int n = 3 * int(segments[k].samples.size());
-            segmentResiduals(k, x, I, b, R, f.segment(row, n));
-            row += n;
-        }
-        // A bias of 0.1 rad/s or a turn of 3° weighs as much as one sample off by 0.02 rad/s.
-        const double scale = 0.02;
-        if (fitBias)
-            for (int j = 0; j < 3; ++j) f(row++) = b[j] / 0.1 * scale;
-        if (fitRotation)
-            for (int j = 0; j < 3; ++j) f(row++) = a[j] / 0.05 * scale;
+        using NoJacobian = void (*)(int, int, double);
+        evaluate<NoJacobian>(x, f, nullptr);
     }
 };
 
+// One toss: a few hundred rows by at most ten columns, dense.
 struct Functor : Eigen::DenseFunctor<double> {
     const Problem &p;
     explicit Functor(const Problem &problem) : DenseFunctor<double>(problem.inputs(), problem.values()), p(problem) {}
@@ -240,38 +357,78 @@ struct Functor : Eigen::DenseFunctor<double> {
         return 0;
     }
 
-    // Forward differences. A segment's ω₀ moves only that segment's rows, so its columns cost
-    // one segment each rather than the whole problem.
+    // The exact Jacobian, from the variational equations (see Flow).
     int df(const Eigen::VectorXd &x, Eigen::MatrixXd &J) const
     {
-        Eigen::VectorXd f0(p.values()), f1(p.values());
-        p.residuals(x, f0);
+        Eigen::VectorXd f(p.values());
         J.setZero(p.values(), p.inputs());
-        const int shared = p.sharedParams();
-        for (int j = 0; j < shared; ++j) {
-            Eigen::VectorXd y = x;
-            const double h = 1e-7 * std::max(1.0, std::abs(x(j)));
-            y(j) += h;
-            p.residuals(y, f1);
-            J.col(j) = (f1 - f0) / h;
-        }
-        double I[3], b[3], a[3], R[9];
-        p.unpack(x, I, b, a);
-        rotationMatrix(a, R);
-        for (std::size_t k = 0; k < p.segments.size(); ++k) {
-            const int row = p.rowOffset(k), n = 3 * int(p.segments[k].samples.size());
-            Eigen::VectorXd g(n);
-            for (int c = 0; c < 3; ++c) {
-                const int j = shared + 3 * int(k) + c;
-                Eigen::VectorXd y = x;
-                const double h = 1e-7 * std::max(1.0, std::abs(x(j)));
-                y(j) += h;
-                p.segmentResiduals(k, y, I, b, R, g);
-                J.block(row, j, n, 1) = (g - f0.segment(row, n)) / h;
-            }
-        }
+        auto put = [&J](int r, int c, double v) { J(r, c) = v; };
+        p.evaluate(x, f, &put);
         return 0;
     }
+};
+
+// All tosses together, for Ceres: one residual block per toss over the shared parameter
+// blocks (moments, bias, turn) and the toss's own ω₀.
+class TossCost : public ceres::CostFunction
+{
+public:
+    TossCost(const Problem &problem, std::size_t k) : p(problem), segmentIndex(k)
+    {
+        set_num_residuals(3 * int(p.segments[k].samples.size()));
+        for (int size : {2, 3, 3, 3}) mutable_parameter_block_sizes()->push_back(size);
+    }
+
+    bool Evaluate(double const *const *parameters, double *residuals, double **jacobians) const override
+    {
+        double I[3], b[3], a[3];
+        int o[2];
+        p.otherAxes(o);
+        I[p.ref] = 1;
+        I[o[0]] = std::exp(parameters[0][0]);
+        I[o[1]] = std::exp(parameters[0][1]);
+        for (int j = 0; j < 3; ++j) {
+            b[j] = parameters[1][j];
+            a[j] = parameters[2][j];
+        }
+        const int n = num_residuals();
+        Eigen::Map<Eigen::VectorXd> f(residuals, n);
+        const Eigen::Vector3d w0(parameters[3][0], parameters[3][1], parameters[3][2]);
+        if (!jacobians) {
+            p.segment(segmentIndex, w0, I, b, Turn(a), f);
+            return true;
+        }
+        Eigen::MatrixXd block;
+        p.segment(segmentIndex, w0, I, b, Turn(a), f, &block);
+        // The compact block's columns: moments (2), bias (3), turn (3), ω₀ (3), all fitted here.
+        const int offsets[4] = {0, 2, 5, 8}, sizes[4] = {2, 3, 3, 3};
+        for (int q = 0; q < 4; ++q)
+            if (jacobians[q])
+                Eigen::Map<Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>(
+                    jacobians[q], n, sizes[q]) = block.middleCols(offsets[q], sizes[q]);
+        return true;
+    }
+
+private:
+    const Problem &p;
+    std::size_t segmentIndex;
+};
+
+// The weak priors on the bias and the turn (see Problem::kBiasPrior).
+class PriorCost : public ceres::SizedCostFunction<3, 3>
+{
+public:
+    explicit PriorCost(double weight) : w(weight) {}
+    bool Evaluate(double const *const *parameters, double *residuals, double **jacobians) const override
+    {
+        for (int j = 0; j < 3; ++j) residuals[j] = w * parameters[0][j];
+        if (jacobians && jacobians[0])
+            for (int j = 0; j < 9; ++j) jacobians[0][j] = j % 4 == 0 ? w : 0;
+        return true;
+    }
+
+private:
+    double w;
 };
 
 struct Solution {
@@ -280,26 +437,44 @@ struct Solution {
     double rms = 0;
 };
 
-Solution solve(const Problem &p, Eigen::VectorXd x)
+// JᵀJ, gathered toss by toss (the whole J is never held).
+Eigen::MatrixXd normalMatrix(const Problem &p, const Eigen::VectorXd &x)
 {
-    Functor functor(p);
-    Eigen::LevenbergMarquardt<Functor> lm(functor);
-    lm.setMaxfev(200);
-    lm.setXtol(1e-10);
-    lm.setFtol(1e-12);
-    lm.minimize(x);
+    double I[3], b[3], a[3];
+    p.unpack(x, I, b, a);
+    const Turn turn(a);
+    const int shared = p.sharedParams(), n = p.inputs();
+    Eigen::MatrixXd M = Eigen::MatrixXd::Zero(n, n);
+    Eigen::MatrixXd block;
+    for (std::size_t k = 0; k < p.segments.size(); ++k) {
+        Eigen::VectorXd f(3 * p.segments[k].samples.size());
+        p.segment(k, x.segment<3>(shared + 3 * int(k)), I, b, turn, f, &block);
+        const Eigen::MatrixXd local = block.transpose() * block;
+        auto column = [&](int c) { return c < shared ? c : shared + 3 * int(k) + (c - shared); };
+        for (int c = 0; c < shared + 3; ++c)
+            for (int d = 0; d < shared + 3; ++d) M(column(c), column(d)) += local(c, d);
+    }
+    const int biasAt = p.momentParams(), turnAt = biasAt + (p.fitBias ? 3 : 0);
+    for (int j = 0; j < 3; ++j) {
+        if (p.fitBias) M(biasAt + j, biasAt + j) += Problem::kBiasPrior * Problem::kBiasPrior;
+        if (p.fitRotation) M(turnAt + j, turnAt + j) += Problem::kTurnPrior * Problem::kTurnPrior;
+    }
+    return M;
+}
+
+// The solution at x: its RMS residual and the covariance of its parameters.
+Solution finish(const Problem &p, const Eigen::VectorXd &x)
+{
     Solution sol;
     sol.x = x;
     Eigen::VectorXd f(p.values());
     p.residuals(x, f);
     const int m = p.values() - p.priorRows(), n = p.inputs();
     sol.rms = m > 0 ? std::sqrt(f.head(m).squaredNorm() / m) : 0;
-    Eigen::MatrixXd J;
-    functor.df(x, J);
     const double s2 = f.squaredNorm() / std::max(1, p.values() - n);
     // (JᵀJ)⁻¹ through its eigenvalues: directions the data do not tell get an infinite variance
     // instead of a number that only rounding made.
-    Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eig(J.transpose() * J);
+    Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eig(normalMatrix(p, x));
     const double top = std::max(eig.eigenvalues().maxCoeff(), 1e-300);
     Eigen::VectorXd inv(n);
     for (int i = 0; i < n; ++i) {
@@ -308,6 +483,79 @@ Solution solve(const Problem &p, Eigen::VectorXd x)
     }
     sol.covariance = s2 * eig.eigenvectors() * inv.asDiagonal() * eig.eigenvectors().transpose();
     return sol;
+}
+
+// The minimum near x. A rough one (a step on the way, whose end the next, longer fit moves
+// anyway) stops at a relative change of 1e-5 instead of 1e-10, and has no covariance.
+template <typename F>
+Solution solveWith(const Problem &p, Eigen::VectorXd x, bool rough)
+{
+    F functor(p);
+    Eigen::LevenbergMarquardt<F> lm(functor);
+    lm.setMaxfev(200);
+    lm.setXtol(rough ? 1e-5 : 1e-10);
+    lm.setFtol(rough ? 1e-5 : 1e-12);
+    lm.minimize(x);
+    if (!rough) return finish(p, x);
+    Solution sol;
+    sol.x = x;
+    return sol;
+}
+
+// The joint problem by Ceres: Levenberg–Marquardt with the tosses' ω₀ eliminated by the Schur
+// complement, so that a step costs a small dense solve over the shared parameters whatever the
+// number of tosses, and the Jacobian is held block by block (no 6,000 × 68 matrix of zeros).
+// The problem is always laid out with moments, bias and turn; what is not fitted is held.
+Solution solveJoint(const Problem &p, Eigen::VectorXd x)
+{
+    Problem full = p;
+    full.fitMoments = full.fitBias = full.fitRotation = true;
+    double I[3], b[3], a[3];
+    p.unpack(x, I, b, a);
+    int o[2];
+    full.otherAxes(o);
+    double moments[2] = {std::log(I[o[0]] / I[full.ref]), std::log(I[o[1]] / I[full.ref])};
+    std::vector<std::array<double, 3>> w0(p.segments.size());
+    for (std::size_t k = 0; k < p.segments.size(); ++k)
+        for (int j = 0; j < 3; ++j) w0[k][std::size_t(j)] = x(p.sharedParams() + 3 * int(k) + j);
+
+    ceres::Problem::Options problemOptions;
+    problemOptions.cost_function_ownership = ceres::TAKE_OWNERSHIP;
+    ceres::Problem problem(problemOptions);
+    for (std::size_t k = 0; k < full.segments.size(); ++k)
+        problem.AddResidualBlock(new TossCost(full, k), nullptr, moments, b, a, w0[k].data());
+    if (p.fitBias) problem.AddResidualBlock(new PriorCost(Problem::kBiasPrior), nullptr, b);
+    if (p.fitRotation) problem.AddResidualBlock(new PriorCost(Problem::kTurnPrior), nullptr, a);
+    if (!p.fitMoments) problem.SetParameterBlockConstant(moments);
+    if (!p.fitBias) problem.SetParameterBlockConstant(b);
+    if (!p.fitRotation) problem.SetParameterBlockConstant(a);
+
+    ceres::Solver::Options options;
+    options.linear_solver_type = ceres::DENSE_SCHUR;
+    options.max_num_iterations = 100;
+    options.function_tolerance = 1e-12;
+    options.parameter_tolerance = 1e-10;
+    options.logging_type = ceres::SILENT;
+    ceres::Solver::Summary summary;
+    ceres::Solve(options, &problem, &summary);
+
+    int q = 0;
+    if (p.fitMoments) {
+        x(q++) = moments[0];
+        x(q++) = moments[1];
+    }
+    if (p.fitBias)
+        for (double v : b) x(q++) = v;
+    if (p.fitRotation)
+        for (double v : a) x(q++) = v;
+    for (const auto &w : w0)
+        for (double v : w) x(q++) = v;
+    return finish(p, x);
+}
+
+Solution solve(const Problem &p, const Eigen::VectorXd &x, bool rough = false)
+{
+    return p.segments.size() > 1 ? solveJoint(p, x) : solveWith<Functor>(p, x, rough);
 }
 
 // The moments normalised to the smallest, their relative uncertainties from the log-ratios'
@@ -358,17 +606,27 @@ struct OneFit {
     TossFit fit;
 };
 
-// Model ω (sensor frame, bias added) at sample i for a fitted single-toss problem.
-void modelAt(const Problem &p, const Eigen::VectorXd &x, std::size_t i, double out[3])
+// The fitted motion of a one-toss problem (sensor frame, bias added) at samples lo…hi, swept
+// once each way from the toss's start at sample `start`.
+std::vector<Eigen::Vector3d> modelOver(const Problem &p, const Eigen::VectorXd &x, std::size_t start, std::size_t lo,
+                                       std::size_t hi)
 {
-    double I[3], b[3], a[3], R[9];
+    double I[3], b[3], a[3];
     p.unpack(x, I, b, a);
-    rotationMatrix(a, R);
+    const Turn turn(a);
+    const Eigen::Vector3d bias(b[0], b[1], b[2]);
     const int q = p.sharedParams();
-    double w[3] = {x(q), x(q + 1), x(q + 2)};
-    double t = p.segments[0].t0;
-    propagate(I, w, t, p.s.t[i]);
-    for (int r = 0; r < 3; ++r) out[r] = R[3 * r] * w[0] + R[3 * r + 1] * w[1] + R[3 * r + 2] * w[2] + b[r];
+    std::vector<Eigen::Vector3d> out(hi - lo + 1);
+    for (int direction : {-1, 1}) {
+        double w[3] = {x(q), x(q + 1), x(q + 2)};
+        double t = p.s.t[start];
+        for (std::size_t i = start;; i += std::size_t(direction)) {
+            propagate(I, w, t, p.s.t[i]);
+            if (i >= lo && i <= hi) out[i - lo] = turn.R * Eigen::Vector3d(w[0], w[1], w[2]) + bias;
+            if ((direction < 0 && i <= lo) || (direction > 0 && i >= hi)) break;
+        }
+    }
+    return out;
 }
 
 // Fits one toss: the moments (unless fixed) and ω₀, with bias and rotation held. Long windows
@@ -386,12 +644,7 @@ bool fitOne(const GyroSeries &s, Toss window, const double I0[3], bool fitMoment
         p.bias[j] = bias[j];
         p.angles[j] = angles[j];
     }
-    Eigen::Matrix3d R;
-    {
-        double r[9];
-        rotationMatrix(angles, r);
-        R = Eigen::Map<Eigen::Matrix<double, 3, 3, Eigen::RowMajor>>(r);
-    }
+    const Eigen::Matrix3d R = Turn(angles).R;
     int clippedCount = 0;
     std::vector<std::size_t> all = usable(s, window.first, window.last, opt.clipLimit, clippedCount);
     if (all.size() < 8) return false;
@@ -414,9 +667,10 @@ bool fitOne(const GyroSeries &s, Toss window, const double I0[3], bool fitMoment
             for (std::size_t i : all)
                 if (s.t[i] - p.segments[0].t0 <= span) p.segments[0].samples.push_back(i);
             if (p.segments[0].samples.size() < 8) continue;
-            sol = solve(p, x);
+            const bool whole = p.segments[0].samples.size() == all.size();
+            sol = solve(p, x, !whole);
             x = sol.x;
-            if (p.segments[0].samples.size() == all.size()) break;
+            if (whole) break;
         }
         return sol;
     };
@@ -455,12 +709,10 @@ bool fitOne(const GyroSeries &s, Toss window, const double I0[3], bool fitMoment
     for (int round = 0; refine && round < 2; ++round) {
         // Free flight explains a sample when it misses by little more than it misses the samples
         // in the middle of the window (noise, drag), or by 0.5 % of |ω|.
-        auto miss = [&](std::size_t i) {
-            double m[3];
-            modelAt(p, x, i, m);
-            const double d[3] = {m[0] - s.wx[i], m[1] - s.wy[i], m[2] - s.wz[i]};
-            return norm3(d);
-        };
+        const std::size_t lo = window.first >= 3 ? window.first - 3 : 0;
+        const std::size_t hi = std::min(s.size() - 1, window.last + 3);
+        const std::vector<Eigen::Vector3d> model = modelOver(p, x, window.first, lo, hi);
+        auto miss = [&](std::size_t i) { return (model[i - lo] - Eigen::Vector3d(s.wx[i], s.wy[i], s.wz[i])).norm(); };
         double core = 0;
         int coreCount = 0;
         for (std::size_t k = all.size() / 5; k < all.size() - all.size() / 5; ++k, ++coreCount) {

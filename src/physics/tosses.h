@@ -6,10 +6,11 @@
 // it, it does not. findTosses looks for the stretches where |ω| is large, estimates the moments
 // there from Euler's equations (linear in the moments), and keeps the stretch around the middle
 // over which |I·ω| stays flat. fitTosses then fits the motion by nonlinear least squares on
-// the ω residual (Eigen's Levenberg–Marquardt), the model being Euler's equations integrated by
-// RK4 at steps of |ω|·h ≤ 0.03 (a relative error below 1e-7 over a flight, far under any
-// gyroscope's noise), and moves each window's edges to where the fitted free motion stops
-// explaining the samples.
+// the ω residual (a toss alone by Eigen's Levenberg–Marquardt, all tosses together by Ceres
+// Solver), the model being Euler's equations integrated by RK4 at steps of |ω|·h ≤ 0.1 (a
+// relative error near 1e-4 over a flight, a tenth of a phone gyroscope's noise) with their exact
+// derivatives by the variational equations, and moves each window's edges to where the fitted
+// free motion stops explaining the samples.
 //
 // The fitted quantities: the principal moments along the sensor's x, y, z (the smallest = 1),
 // each toss's ω₀ at its start, a constant gyroscope bias and a small fixed rotation from the
