@@ -45,8 +45,9 @@ void MainWindow::on_actionOpen_gyroscope_recording_triggered()
     kvelta::GyroSeries series;
     kvelta::GyroReadReport report;
     bool read = false;
-    // phyphox's zip, or its CSV with the gyroscope's columns by name, needs no questions.
-    if (head.startsWith("PK\x03\x04") || head.contains("Gyroscope x")) {
+    // A zip (phyphox's export, or else refused by the reader), or phyphox's CSV with the
+    // gyroscope's columns by name, needs no questions.
+    if (head.startsWith("PK") || head.contains("Gyroscope x")) {
         read = kvelta::readGyroRecording(path, series, report);
     } else {
         GyroCsvDialog dialog(head, this);

@@ -99,7 +99,8 @@ void TstTossesWindow::init()
     if (!made.isEmpty()) QSKIP(qPrintable(made));
     home = new QTemporaryDir;
     work = new QTemporaryDir;
-    QVERIFY(testutil::prepareWindowFolders(*home, *work));
+    QVERIFY(testutil::prepareWindowFolders(
+        *home, *work, "[Flip]\nIx=1\nIy=2\nIz=3\nWx=0.1\nWy=2\nWz=0.1\nSpeed=1\niterPerFrame=100\n"));
     QVERIFY(testutil::startWindow(w, dialogs));
 }
 
@@ -292,8 +293,14 @@ void TstTossesWindow::refusedFile_data()
                                       << "Line 3";
     QTest::newRow("time going back") << "back.csv" << header + "0.01,1,2,3\n0.02,1,2,3\n0.015,1,2,3\n"
                                      << "Line 4";
-    // A zip with no "Raw Data.csv" in it (an empty archive: its end record alone).
-    QTest::newRow("zip without the data") << "empty.zip" << QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0') << "zip";
+    // A zip holding only "readme.txt" (stored, made by Python's zipfile), no "Raw Data.csv".
+    QTest::newRow("zip without the data")
+        << "other.zip"
+        << QByteArray::fromHex(
+               "504b03041400000000000000215020303a3606000000060000000a000000726561646d652e74787468656c6c"
+               "6f0a504b010214031400000000000000215020303a3606000000060000000a00000000000000000000008001"
+               "00000000726561646d652e747874504b05060000000001000100380000002e0000000000")
+        << "Raw Data.csv";
 }
 
 // The box names the file and the line; the recording shown before stays as it was.
@@ -312,7 +319,8 @@ void TstTossesWindow::refusedFile()
     QVERIFY(testutil::settle());
     QCOMPARE(catcher.boxes.size(), 1);
     const QString text = catcher.texts().first();
-    QVERIFY2(text.contains(QDir::toNativeSeparators(path)) && text.contains(expected), qPrintable(text));
+    QVERIFY2(text.contains(QDir::toNativeSeparators(path)) && text.contains(expected),
+             qPrintable(catcher.boxes.first().title + ": " + text));
     QCOMPARE(tosses()->series().size(), shown);
     QVERIFY(tosses()->ui->fileLabel->text().contains("flipper-semicolon.csv"));
 }
