@@ -1062,8 +1062,12 @@ Looked for in:
         <translation>Двойной щелчок — сдвинуть конец броска</translation>
     </message>
     <message>
-        <source>ω, rad/s: measured (points), fitted (lines)</source>
-        <translation>ω, рад/с: измеренная (точки), подогнанная (линии)</translation>
+        <source>ω, rad/s</source>
+        <translation>ω, рад/с</translation>
+    </message>
+    <message>
+        <source>fitted free motion</source>
+        <translation>подогнанное свободное движение</translation>
     </message>
     <message>
         <source>residual, rad/s</source>

@@ -27,6 +27,7 @@
 namespace {
 
 const QColor kAxisColors[3] = {QColor(255, 77, 77), QColor(77, 255, 77), QColor(90, 120, 255)};
+const QColor kFittedColor(235, 235, 235);
 const char *const kOmegaNames[3] = {"\xcf\x89x", "\xcf\x89y", "\xcf\x89z"}; // ωx ωy ωz
 
 void styleAxisRect(QCPAxisRect *rect)
@@ -75,7 +76,8 @@ TossesWindow::TossesWindow(QWidget *parent) : QWidget(parent, Qt::Window), ui(ne
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("tossesWindow"));
-    resize(900, 680);
+    // Beside a main window of its own size on a 1600-pixel-wide screen.
+    resize(780, 640);
     ui->table->setColumnCount(Columns);
     ui->table->verticalHeader()->setDefaultSectionSize(ui->table->fontMetrics().height() + 6);
 
@@ -99,8 +101,9 @@ TossesWindow::TossesWindow(QWidget *parent) : QWidget(parent, Qt::Window), ui(ne
         measuredGraph[i]->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, kAxisColors[i], 3));
         measuredGraph[i]->setPen(QPen(kAxisColors[i]));
         fittedGraph[i] = plot->addGraph(omegaRect->axis(QCPAxis::atBottom), omegaRect->axis(QCPAxis::atLeft));
-        fittedGraph[i]->setPen(QPen(kAxisColors[i].lighter(150), 1.5));
-        fittedGraph[i]->removeFromLegend();
+        // One colour for the model, whose components the points beside it tell apart.
+        fittedGraph[i]->setPen(QPen(kFittedColor, 1.3));
+        if (i > 0) fittedGraph[i]->removeFromLegend();
         residualGraph[i] = plot->addGraph(residualRect->axis(QCPAxis::atBottom), residualRect->axis(QCPAxis::atLeft));
         residualGraph[i]->setLineStyle(QCPGraph::lsNone);
         residualGraph[i]->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, kAxisColors[i], 3));
@@ -163,7 +166,8 @@ void TossesWindow::retranslate()
     ui->table->horizontalHeaderItem(Start)->setToolTip(tr("Double-click to move the toss's start"));
     ui->table->horizontalHeaderItem(End)->setToolTip(tr("Double-click to move the toss's end"));
     QCPAxisRect *omegaRect = plot->axisRect(0);
-    omegaRect->axis(QCPAxis::atLeft)->setLabel(tr("ω, rad/s: measured (points), fitted (lines)"));
+    omegaRect->axis(QCPAxis::atLeft)->setLabel(tr("ω, rad/s"));
+    fittedGraph[0]->setName(tr("fitted free motion"));
     residualRect->axis(QCPAxis::atLeft)->setLabel(tr("residual, rad/s"));
     residualRect->axis(QCPAxis::atBottom)->setLabel(tr("time in the recording, s"));
     for (int i = 0; i < 3; ++i) measuredGraph[i]->setName(QString::fromUtf8(kOmegaNames[i]));
@@ -232,6 +236,8 @@ void TossesWindow::fillTable()
     };
     auto moment = [](double value, double sigma, bool ill) {
         if (ill) return tr("ill-determined");
+        // The smallest moment is the unit the others are measured in: exact by definition.
+        if (sigma == 0) return number(value, 5);
         return tr("%1 ± %2").arg(number(value, 5), number(sigma, 2));
     };
     for (int c = 0; c < Columns; ++c) put(0, c, QString());
