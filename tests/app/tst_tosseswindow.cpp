@@ -135,7 +135,11 @@ void TstTossesWindow::opensAndFits()
     const double smallest = std::min({truth.moments[0], truth.moments[1], truth.moments[2]});
     for (int j = 0; j < 3; ++j) {
         const QString text = tosses()->cell(0, TossesWindow::I1 + j)->text();
-        QVERIFY2(text.contains(QStringLiteral("±")), qPrintable(text));
+        // The smallest moment is the unit: exactly 1, with no uncertainty to show.
+        if (truth.moments[j] == smallest)
+            QCOMPARE(text, QStringLiteral("1"));
+        else
+            QVERIFY2(text.contains(QStringLiteral("±")), qPrintable(text));
         QVERIFY2(std::abs(leadingNumber(text) / (truth.moments[j] / smallest) - 1) < 0.01, qPrintable(text));
     }
     for (int k = 0; k < int(truth.tosses.size()); ++k) {
