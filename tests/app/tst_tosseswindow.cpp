@@ -10,6 +10,7 @@
 #include <QDoubleSpinBox>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -252,6 +253,11 @@ void TstTossesWindow::otherCsvThroughTheColumnsDialog()
                    .arg(s.wx[i] * deg, 0, 'g', 12)
                    .arg(s.wy[i] * deg, 0, 'g', 12)
                    .toUtf8();
+    // A row written twice: left out, and said so with its line (the header is line 1).
+    const int repeated = 100;
+    const QList<QByteArray> rows = csv.split('\n');
+    csv =
+        rows.mid(0, repeated + 2).join('\n') + '\n' + rows.at(repeated + 1) + '\n' + rows.mid(repeated + 2).join('\n');
     const QString path = QDir(work->path()).filePath("imu.csv");
     QVERIFY(testutil::writeAll(path, csv));
 
@@ -279,6 +285,9 @@ void TstTossesWindow::otherCsvThroughTheColumnsDialog()
         QVERIFY(std::abs(read.wz[i] - s.wz[i]) < 1e-9);
     }
     QCOMPARE(tosses()->fit().tosses.size(), truth.tosses.size());
+    QVERIFY(tosses()->ui->notes->isVisible());
+    QVERIFY2(tosses()->ui->notes->toPlainText().contains(QStringLiteral("Line %1").arg(repeated + 3)),
+             qPrintable(tosses()->ui->notes->toPlainText()));
 
     // Cancelled, the window keeps what it shows.
     whenModal<GyroCsvDialog>([](GyroCsvDialog *d) { d->reject(); });
