@@ -74,7 +74,10 @@ void MainWindow::on_actionOpen_gyroscope_recording_triggered()
         tossesWindow->portrait = [this](bool open) -> PhasePortrait * {
             if (!poinsotControls) return nullptr;
             if (open) {
+                const bool shown = poinsotControls->portrait && poinsotControls->portrait->isVisible();
                 poinsotControls->phasePortrait->setChecked(true);
+                // Newly shown, it keeps clear of the Tosses window it was opened from.
+                if (!shown && poinsotControls->portrait) placeSideWindow(poinsotControls->portrait, tossesWindow);
                 if (poinsotControls->portrait) poinsotControls->portrait->raise();
             }
             PhasePortrait *shown = poinsotControls->portrait;
