@@ -75,6 +75,7 @@ private slots:
     void refusedFile();
     void fittedBodyIntoPanelAndPreset();
     void tableExport();
+    void noToss();
 
 private:
     bool open(const QString &path);
@@ -389,6 +390,25 @@ void TstTossesWindow::tableExport()
     const QString written = QDir(work->path()).filePath("table.csv");
     QCOMPARE(QString::fromUtf8(testutil::readAll(written)), kvelta::reportTosses({recording}).out);
     QVERIFY(w->messageLabel->text().contains(written));
+}
+
+// A phone that lay on the table: read, and said to hold no toss, with nothing to use or export.
+void TstTossesWindow::noToss()
+{
+    QByteArray csv = "\"Time (s)\",\"Gyroscope x (rad/s)\",\"Gyroscope y (rad/s)\",\"Gyroscope z (rad/s)\"\n";
+    for (int i = 0; i < 500; ++i)
+        csv += QByteArray::number(0.01 * (i + 1)) + "," + QByteArray::number(0.002 * (i % 3)) + ",-0.001,0.003\n";
+    const QString path = QDir(work->path()).filePath("lying.csv");
+    QVERIFY(testutil::writeAll(path, csv));
+    QVERIFY(open(path));
+    QVERIFY(!tosses()->fit().ok);
+    QCOMPARE(tosses()->ui->table->rowCount(), 1);
+    QCOMPARE(tosses()->cell(0, TossesWindow::Start)->text(), QStringLiteral("no toss found"));
+    QCOMPARE(tosses()->selectedToss(), -1);
+    QCOMPARE(tosses()->measuredGraph[0]->dataCount(), 0);
+    for (QPushButton *b :
+         {tosses()->ui->useButton, tosses()->ui->presetButton, tosses()->ui->exportButton, tosses()->ui->dropButton})
+        QVERIFY(!b->isEnabled());
 }
 
 QTEST_MAIN(TstTossesWindow)
