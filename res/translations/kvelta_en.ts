@@ -21,4 +21,14 @@
         </translation>
     </message>
 </context>
+<context>
+    <name>TossesWindow</name>
+    <message numerus="yes">
+        <source>%n toss(es) over %1 s, %2 samples</source>
+        <translation>
+            <numerusform>%n toss over %1 s, %2 samples</numerusform>
+            <numerusform>%n tosses over %1 s, %2 samples</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

@@ -497,6 +497,28 @@ Looked for in:
         <source>Video export cancelled</source>
         <translation>Экспорт видео отменён</translation>
     </message>
+    <message>
+        <source>Open gyroscope recording</source>
+        <translation>Открыть запись гироскопа</translation>
+    </message>
+    <message>
+        <source>Recordings (*.zip *.csv *.txt *.tsv);;All files (*)</source>
+        <translation>Записи (*.zip *.csv *.txt *.tsv);;Все файлы (*)</translation>
+    </message>
+    <message>
+        <source>Columns of %1</source>
+        <translation>Столбцы файла %1</translation>
+    </message>
+    <message>
+        <source>Can't read the gyroscope recording %1:
+%2</source>
+        <translation>Не удалось прочитать запись гироскопа %1:
+%2</translation>
+    </message>
+    <message>
+        <source>A preset named “%1” exists already: choose another name.</source>
+        <translation>Набор «%1» уже есть: выберите другое название.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindowClass</name>
@@ -624,6 +646,10 @@ Looked for in:
         <source>Export video…</source>
         <translation>Экспорт видео…</translation>
     </message>
+    <message>
+        <source>Open &amp;gyroscope recording…</source>
+        <translation>Открыть запись &amp;гироскопа…</translation>
+    </message>
 </context>
 <context>
     <name>PlotWindow</name>
@@ -709,6 +735,10 @@ Looked for in:
     <message>
         <source>Drag to turn the sphere. Click to set the direction of L; double-click a pole for a spin about that axis.</source>
         <translation>Перетаскивайте, чтобы повернуть сферу. Щелчок задаёт направление L; двойной щелчок по полюсу — вращение вокруг этой оси.</translation>
+    </message>
+    <message>
+        <source>Measured L path of the toss</source>
+        <translation>Измеренный путь L броска</translation>
     </message>
 </context>
 <context>
@@ -840,6 +870,272 @@ Looked for in:
     <message>
         <source>Licence: GNU General Public License, version 3 or later</source>
         <translation>Лицензия: GNU General Public License, версия 3 или более поздняя</translation>
+    </message>
+</context>
+<context>
+    <name>GyroCsvDialog</name>
+    <message>
+        <source>Columns of the recording</source>
+        <translation>Столбцы записи</translation>
+    </message>
+    <message>
+        <source>Pick the time column and the three angular-velocity columns, with their units.</source>
+        <translation>Выберите столбец времени и три столбца угловой скорости, с их единицами.</translation>
+    </message>
+    <message>
+        <source>&amp;Separator:</source>
+        <translation>&amp;Разделитель:</translation>
+    </message>
+    <message>
+        <source>&amp;Decimal comma</source>
+        <translation>Десятичная &amp;запятая</translation>
+    </message>
+    <message>
+        <source>First line &amp;names the columns</source>
+        <translation>Первая строка — &amp;названия столбцов</translation>
+    </message>
+    <message>
+        <source>&amp;Time:</source>
+        <translation>&amp;Время:</translation>
+    </message>
+    <message>
+        <source>ω &amp;x:</source>
+        <translation>ω &amp;x:</translation>
+    </message>
+    <message>
+        <source>ω &amp;y:</source>
+        <translation>ω &amp;y:</translation>
+    </message>
+    <message>
+        <source>ω &amp;z:</source>
+        <translation>ω &amp;z:</translation>
+    </message>
+    <message>
+        <source>The first rows:</source>
+        <translation>Первые строки:</translation>
+    </message>
+    <message>
+        <source>Comma</source>
+        <translation>Запятая</translation>
+    </message>
+    <message>
+        <source>Semicolon</source>
+        <translation>Точка с запятой</translation>
+    </message>
+    <message>
+        <source>Tab</source>
+        <translation>Табуляция</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>Пробел</translation>
+    </message>
+    <message>
+        <source>seconds</source>
+        <translation>секунды</translation>
+    </message>
+    <message>
+        <source>milliseconds</source>
+        <translation>миллисекунды</translation>
+    </message>
+    <message>
+        <source>rad/s</source>
+        <translation>рад/с</translation>
+    </message>
+    <message>
+        <source>degrees/s</source>
+        <translation>градусы/с</translation>
+    </message>
+    <message>
+        <source>Pick a column for the time and for each component of ω.</source>
+        <translation>Выберите столбец для времени и для каждой компоненты ω.</translation>
+    </message>
+    <message>
+        <source>The time and the three components must be four different columns.</source>
+        <translation>Время и три компоненты должны быть в четырёх разных столбцах.</translation>
+    </message>
+</context>
+<context>
+    <name>TossesWindow</name>
+    <message>
+        <source>Tosses</source>
+        <translation>Броски</translation>
+    </message>
+    <message>
+        <source>&amp;Drop toss</source>
+        <translation>&amp;Убрать бросок</translation>
+    </message>
+    <message>
+        <source>&amp;Phase portrait</source>
+        <translation>&amp;Фазовый портрет</translation>
+    </message>
+    <message>
+        <source>&amp;Use this body</source>
+        <translation>&amp;Взять это тело</translation>
+    </message>
+    <message>
+        <source>Save as p&amp;reset…</source>
+        <translation>Сохранить как &amp;набор…</translation>
+    </message>
+    <message>
+        <source>&amp;Export table…</source>
+        <translation>&amp;Экспорт таблицы…</translation>
+    </message>
+    <message>
+        <source>Tosses: %1</source>
+        <translation>Броски: %1</translation>
+    </message>
+    <message>
+        <source>Start, s</source>
+        <translation>Начало, с</translation>
+    </message>
+    <message>
+        <source>End, s</source>
+        <translation>Конец, с</translation>
+    </message>
+    <message>
+        <source>Duration, s</source>
+        <translation>Длительность, с</translation>
+    </message>
+    <message>
+        <source>Mean |ω|, rad/s</source>
+        <translation>Средняя |ω|, рад/с</translation>
+    </message>
+    <message>
+        <source>Flips</source>
+        <translation>Переворот</translation>
+    </message>
+    <message>
+        <source>I₁</source>
+        <translation>I₁</translation>
+    </message>
+    <message>
+        <source>I₂</source>
+        <translation>I₂</translation>
+    </message>
+    <message>
+        <source>I₃</source>
+        <translation>I₃</translation>
+    </message>
+    <message>
+        <source>ω₀x, rad/s</source>
+        <translation>ω₀x, рад/с</translation>
+    </message>
+    <message>
+        <source>ω₀y, rad/s</source>
+        <translation>ω₀y, рад/с</translation>
+    </message>
+    <message>
+        <source>ω₀z, rad/s</source>
+        <translation>ω₀z, рад/с</translation>
+    </message>
+    <message>
+        <source>RMS, rad/s</source>
+        <translation>СКО, рад/с</translation>
+    </message>
+    <message>
+        <source>Flip period, measured, s</source>
+        <translation>Период переворота, измеренный, с</translation>
+    </message>
+    <message>
+        <source>Flip period, fitted, s</source>
+        <translation>Период переворота, по подгонке, с</translation>
+    </message>
+    <message>
+        <source>Clipped samples</source>
+        <translation>Отсчёты за пределом датчика</translation>
+    </message>
+    <message>
+        <source>Bias x, y, z, rad/s</source>
+        <translation>Смещение x, y, z, рад/с</translation>
+    </message>
+    <message>
+        <source>Rotation x, y, z, °</source>
+        <translation>Поворот x, y, z, °</translation>
+    </message>
+    <message>
+        <source>Double-click to move the toss's start</source>
+        <translation>Двойной щелчок — сдвинуть начало броска</translation>
+    </message>
+    <message>
+        <source>Double-click to move the toss's end</source>
+        <translation>Двойной щелчок — сдвинуть конец броска</translation>
+    </message>
+    <message>
+        <source>ω, rad/s</source>
+        <translation>ω, рад/с</translation>
+    </message>
+    <message>
+        <source>fitted free motion</source>
+        <translation>подогнанное свободное движение</translation>
+    </message>
+    <message>
+        <source>residual, rad/s</source>
+        <translation>невязка, рад/с</translation>
+    </message>
+    <message>
+        <source>time in the recording, s</source>
+        <translation>время в записи, с</translation>
+    </message>
+    <message>
+        <source>Joint fit</source>
+        <translation>Общая подгонка</translation>
+    </message>
+    <message>
+        <source>Toss %1</source>
+        <translation>Бросок %1</translation>
+    </message>
+    <message>
+        <source>ill-determined</source>
+        <translation>не определён</translation>
+    </message>
+    <message>
+        <source>%1 ± %2</source>
+        <translation>%1 ± %2</translation>
+    </message>
+    <message>
+        <source>no toss found</source>
+        <translation>бросков не найдено</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>да</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>нет</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n toss(es) over %1 s, %2 samples</source>
+        <translation>
+            <numerusform>%n бросок за %1 с, отсчётов: %2</numerusform>
+            <numerusform>%n броска за %1 с, отсчётов: %2</numerusform>
+            <numerusform>%n бросков за %1 с, отсчётов: %2</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Save as preset</source>
+        <translation>Сохранить как набор</translation>
+    </message>
+    <message>
+        <source>Name of the preset:</source>
+        <translation>Название набора:</translation>
+    </message>
+    <message>
+        <source>Export table</source>
+        <translation>Экспорт таблицы</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>Файлы CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Внимание</translation>
+    </message>
+    <message>
+        <source>Can't write to %1</source>
+        <translation>Не удалось записать в %1</translation>
     </message>
 </context>
 </TS>

@@ -13,11 +13,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+
 #include "motionmethod.h"
 
 class GLWidget;
 class PlotWindow;
 class PoinsotControls;
+class TossesWindow;
 class QAction;
 class about;
 class QMenu;
@@ -101,6 +104,14 @@ public:
     // Poinsot's construction, showing the body and the phase portrait (poinsotcontrols.cpp).
     PoinsotControls *poinsotControls = nullptr;
 
+    // File menu (mainwindow_tosses.cpp): the Tosses window of the last gyroscope recording opened.
+    TossesWindow *tossesWindow = nullptr;
+    // A fitted body into the panel (moments, body-frame ω₀ in rad/s), started from there.
+    void useFittedBody(const std::array<double, 3> &moments, const std::array<double, 3> &omega);
+    // The same body saved as a user preset of that name (no body file); false with a warning.
+    bool saveFittedPreset(const QString &name, const std::array<double, 3> &moments,
+                          const std::array<double, 3> &omega);
+
     // File menu (mainwindow_body.cpp): the moments of inertia from the body's shape, on by default.
     QAction *actionMomentsFromShape = nullptr;
 
@@ -173,6 +184,7 @@ private slots:
     void on_actionMotionMidpoint_toggled(bool on);
     void stopHeldStill();
     void on_actionExactGhost_toggled(bool on);
+    void on_actionOpen_gyroscope_recording_triggered();
 
 private:
     bool saveSettingsFile();

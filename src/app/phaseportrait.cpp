@@ -21,6 +21,7 @@ using Turn = std::array<double, 9>;
 const QColor kAxisColours[3] = {QColor(255, 90, 90), QColor(90, 235, 90), QColor(120, 140, 255)};
 const QColor kSeparatrixColour(255, 200, 0);
 const QColor kCurrentColour(245, 245, 245);
+const QColor kMeasuredColour(255, 100, 230);
 const QColor kGround(18, 20, 26);
 const QColor kText(225, 225, 225);
 const char *const kAxisNames[3] = {"X", "Y", "Z"};
@@ -97,9 +98,36 @@ void PhasePortrait::restart(const Vector3 &moments, const Vector3 &omega)
     if (unitMomentum(I, omega, n, length)) now = n;
     lLength = length;
     path.assign(1, now);
+    measured.clear();
     currentCurve = kvelta::momentumCurve(I, now, 2 * kPointsPerCurve);
     backgroundValid = false;
     changed = true;
+}
+
+void PhasePortrait::showMeasuredPath(const Vector3 &moments, const std::vector<Vector3> &omegas)
+{
+    if (moments != I) {
+        I = moments;
+        rebuildCurves();
+    }
+    measured.clear();
+    for (const Vector3 &w : omegas) {
+        Vector3 n;
+        double length = 0;
+        if (unitMomentum(I, w, n, length)) measured.push_back(n);
+    }
+    if (!measured.empty()) {
+        now = measured.front();
+        double length = 0;
+        Vector3 n;
+        unitMomentum(I, omegas.front(), n, length);
+        lLength = length;
+    }
+    path.assign(1, now);
+    currentCurve = kvelta::momentumCurve(I, now, 2 * kPointsPerCurve);
+    backgroundValid = false;
+    changed = true;
+    update();
 }
 
 void PhasePortrait::addSample(const Vector3 &omega)
@@ -230,6 +258,25 @@ void PhasePortrait::paintStatic(QImage &image)
     p.drawLines(nearLines[3]);
     p.setPen(QPen(kCurrentColour, 1.2, Qt::DashLine));
     p.drawLines(currentNear);
+    // A measured path is not closed: its segments join consecutive samples only.
+    if (measured.size() >= 2) {
+        QVector<QLineF> measuredNear, measuredFar;
+        bool frontPrev;
+        QPointF prev = project(measured.front(), &frontPrev);
+        for (std::size_t k = 1; k < measured.size(); ++k) {
+            bool front;
+            const QPointF at = project(measured[k], &front);
+            (front && frontPrev ? measuredNear : measuredFar).append(QLineF(prev, at));
+            prev = at;
+            frontPrev = front;
+        }
+        QColor faint = kMeasuredColour;
+        faint.setAlpha(90);
+        p.setPen(QPen(faint, 1.2));
+        p.drawLines(measuredFar);
+        p.setPen(QPen(kMeasuredColour, 2.2));
+        p.drawLines(measuredNear);
+    }
 
     // The six poles, named.
     QFont small = font();
@@ -277,6 +324,7 @@ void PhasePortrait::paintStatic(QImage &image)
                 {kAxisColours[a], tr("Energy levels around the %1 axis").arg(QLatin1String(kAxisNames[a])), 0});
     if (!separatrixCurves.empty()) entries.append({kSeparatrixColour, tr("Separatrix"), 1});
     entries.append({kCurrentColour, tr("Angular momentum L and its path"), 2});
+    if (!measured.empty()) entries.append({kMeasuredColour, tr("Measured L path of the toss"), 1});
     const int line = fm.height() + 3;
     int textWidth = 0;
     for (const Entry &e : entries) textWidth = std::max(textWidth, fm.horizontalAdvance(e.text));

@@ -2,8 +2,8 @@
 // The phase portrait of the torque-free body: the sphere of the body-frame angular momentum at
 // its current length, turned in 3D by dragging, with the curves of constant energy on it (in the
 // colour of the axis they circle), the separatrices through the intermediate axis, and the current
-// L as a dot with its recent path. A click on the sphere picks a new direction of L, a double
-// click on a pole a near-pure spin about that axis; the main window turns either into ω.
+// L as a dot with its recent path (and, for a measured toss, its whole measured path). A click on the sphere picks a
+// new direction of L, a double click on a pole a near-pure spin about that axis; the main window turns either into ω.
 //
 // Painted with QPainter and a projection of its own; everything but the dot and its tail is kept
 // in a picture that is redrawn only when the body, the size or the turn of the sphere changes.
@@ -42,6 +42,10 @@ public:
     void restart(const kvelta::Vector3 &moments, const kvelta::Vector3 &omega);
     // The body-frame ω after one tick of the motion (panel's units).
     void addSample(const kvelta::Vector3 &omega);
+    // A measured motion shown over the contours of these moments: the path of L = I·ω through
+    // the body-frame ω given, drawn whole until the next restart. The dot starts at its first point.
+    void showMeasuredPath(const kvelta::Vector3 &moments, const std::vector<kvelta::Vector3> &omegas);
+    const std::vector<kvelta::Vector3> &measuredPath() const { return measured; } // unit directions
 
     // The picture's geometry, for the mouse and for tests. The sphere's turn maps body-frame
     // directions to the screen: x to the right, y up, z towards the viewer (row-major 3×3).
@@ -89,6 +93,7 @@ private:
     std::vector<kvelta::EnergyContour> separatrixCurves;
     std::vector<kvelta::Vector3> currentCurve; // the body's own energy level through now
     std::vector<kvelta::Vector3> path;
+    std::vector<kvelta::Vector3> measured; // a measured L path, unit directions; empty for none
     std::array<double, 9> view;
 
     QImage background; // everything but the dot and the tail

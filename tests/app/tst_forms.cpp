@@ -182,6 +182,7 @@ private slots:
     void on_actionLoad_settings_file_triggered() { calls << "on_actionLoad_settings_file_triggered"; }
     void on_actionLoad_triangulated_OBJ_triggered() { calls << "on_actionLoad_triangulated_OBJ_triggered"; }
     void on_actionLoad_texture_triggered() { calls << "on_actionLoad_texture_triggered"; }
+    void on_actionOpen_gyroscope_recording_triggered() { calls << "on_actionOpen_gyroscope_recording_triggered"; }
     void on_actionExport_as_image_triggered() { calls << "on_actionExport_as_image_triggered"; }
     void on_actionExport_video_triggered() { calls << "on_actionExport_video_triggered"; }
     void on_actionExport_lines_as_OBJ_triggered() { calls << "on_actionExport_lines_as_OBJ_triggered"; }
@@ -239,6 +240,7 @@ void TstForms::mainForm_data()
     const char *actions[][3] = {
         {"actionLoad_triangulated_OBJ", "Load triangulated OBJ...", "Ctrl+O"},
         {"actionLoad_texture", "Load texture... ", "Ctrl+P"},
+        {"actionOpen_gyroscope_recording", "Open &gyroscope recording…", "Ctrl+R"},
         {"actionExport_as_image", "Export as image...", "Ctrl+E"},
         {"actionExport_video", "Export video…", "Ctrl+Shift+E"},
         {"actionExport_lines_as_OBJ", "Export lines as OBJ...", ""},
@@ -258,7 +260,7 @@ void TstForms::mainForm_data()
     row("menu_File", "@class", "QMenu");
     row("menu_File", "title", "&File");
     row("menu_File", "@menu",
-        "actionLoad_triangulated_OBJ,actionLoad_texture,-,"
+        "actionLoad_triangulated_OBJ,actionLoad_texture,actionOpen_gyroscope_recording,-,"
         "actionExport_as_image,actionExport_video,actionExport_lines_as_OBJ,-,actionE_xit");
     row("menuSettings", "@class", "QMenu");
     row("menuSettings", "title", "&Settings");
@@ -494,6 +496,7 @@ void TstForms::connectByName_data()
         {"actionLoad_settings_file", "on_actionLoad_settings_file_triggered"},
         {"actionLoad_triangulated_OBJ", "on_actionLoad_triangulated_OBJ_triggered"},
         {"actionLoad_texture", "on_actionLoad_texture_triggered"},
+        {"actionOpen_gyroscope_recording", "on_actionOpen_gyroscope_recording_triggered"},
         {"actionExport_as_image", "on_actionExport_as_image_triggered"},
         {"actionExport_video", "on_actionExport_video_triggered"},
         {"actionExport_lines_as_OBJ", "on_actionExport_lines_as_OBJ_triggered"},
