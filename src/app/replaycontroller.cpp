@@ -41,6 +41,8 @@ bool ReplayController::start(const kvelta::GyroSeries &series, const kvelta::Joi
     GLWidget *v = view();
     if (!replayBar) {
         replayBar = new ReplayBar(window);
+        // As tall as its controls: the view keeps the rest.
+        replayBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         window->ui->verticalLayout_2->addWidget(replayBar);
         connect(replayBar, &ReplayBar::playPauseClicked, this, [this] { playing() ? pause() : play(); });
         connect(replayBar, &ReplayBar::seekRequested, this, &ReplayController::seek);
@@ -52,8 +54,12 @@ bool ReplayController::start(const kvelta::GyroSeries &series, const kvelta::Joi
         statusWasRunning = window->statusTimer->isActive();
         runState = v->runState;
         omegaAtStart = v->omegaAtStart;
+        runText = window->ui->pushButton->text();
+        runStyle = window->ui->pushButton->styleSheet();
         v->pause();
-        window->statusTimer->stop();
+        // The status bar's once-a-second update goes on: it fits the tick's length to the
+        // frames drawn, so that the replay keeps its pace (the panel's look is put back after).
+        if (!statusWasRunning) window->statusTimer->start(1000);
         // What would change the body under the replay waits for the simulation.
         Ui_MainWindowClass *ui = window->ui;
         for (QWidget *w : QList<QWidget *>{ui->Ix, ui->Iy, ui->Iz, ui->WX, ui->WY, ui->WZ, ui->speed, ui->iterPerFrame,
@@ -100,6 +106,8 @@ void ReplayController::stop()
     v->omegaAtStart = omegaAtStart;
     v->showGhost = window->ui->actionExactGhost->isChecked();
     v->runState = runState;
+    window->ui->pushButton->setText(runText);
+    window->ui->pushButton->setStyleSheet(runStyle);
     for (const QPointer<QWidget> &w : disabled)
         if (w) w->setEnabled(true);
     disabled.clear();
@@ -111,7 +119,7 @@ void ReplayController::stop()
     replayBar->hide();
     follow->stop();
     if (viewWasRunning) v->animate();
-    if (statusWasRunning) window->statusTimer->start();
+    if (!statusWasRunning) window->statusTimer->stop();
     v->updateGL();
 }
 

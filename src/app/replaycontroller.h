@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 class GLWidget;
 class MainWindow;
@@ -59,6 +60,7 @@ private:
     bool viewWasRunning = false, statusWasRunning = false;
     int runState = 0;
     double omegaAtStart = 0;
+    QString runText, runStyle; // the Start button's look
     QList<QPointer<QWidget>> disabled;
     QList<QObject *> disabledActions;
 };
