@@ -68,8 +68,10 @@ bool ReplayController::start(const kvelta::GyroSeries &series, const kvelta::Joi
                 w->setEnabled(false);
                 disabled << w;
             }
-        for (QAction *a : QList<QAction *>{ui->actionLoad_triangulated_OBJ, ui->actionLoad_settings_file})
-            if (a->isEnabled()) {
+        // (A new mesh or texture makes a new view, whose motion knows nothing of the replay.)
+        for (QAction *a : QList<QAction *>{ui->actionLoad_triangulated_OBJ, ui->actionLoad_texture,
+                                           ui->actionLoad_settings_file, window->actionMomentsFromShape})
+            if (a && a->isEnabled()) {
                 a->setEnabled(false);
                 disabledActions << a;
             }
