@@ -2,11 +2,13 @@
 // The replay of a measured toss in the model of the motion: the body where the integrated
 // measurement has it, between the samples within the interpolation's error of the true motion,
 // the ghost starting on the body and following the truth's free motion; the replay's clock, its
-// end and the simulation it sets aside and puts back.
+// end and the simulation it sets aside and puts back; on the real recordings when at hand, the
+// ghost beside the measured body.
 #include "measuredmotion.h"
 #include "motion.h"
 #include "tosses.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -62,6 +64,8 @@ private slots:
     void measurementReplayed();
     void ghostFollowsTruth();
     void clockEndAndRestore();
+    void realRecordings_data();
+    void realRecordings();
 
 private:
     QTemporaryDir dir;
@@ -236,6 +240,42 @@ void TstMeasuredMotion::clockEndAndRestore()
     kvelta::Motion after = before;
     QCOMPARE(m.advance(0.05), after.advance(0.05));
     QVERIFY(std::equal(m.bodyMatrix, m.bodyMatrix + 16, after.bodyMatrix));
+}
+
+// The real recordings, when at hand: every toss turns the body half a turn or so, and the ghost
+// stays with it. Drag is most of what free motion leaves unexplained, some 5 % of ω for the
+// racket, which over half a turn (π rad) puts the ghost some 0.05·π rad ≈ 9° off by the catch;
+// 15° allows for the phone's noisier fit and no more. A frame or bias taken wrongly parts them
+// by tens of degrees.
+void TstMeasuredMotion::realRecordings_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("racket") << "racket-tosses";
+    QTest::newRow("phone") << "phone-toss";
+}
+
+void TstMeasuredMotion::realRecordings()
+{
+    QFETCH(QString, folder);
+    const QDir shared(QStringLiteral(KVELTA_RECORDING_DIR));
+    if (!shared.exists(folder + "/Raw Data.csv")) QSKIP("the real recordings are not at hand (../shared/recordings)");
+    const kvelta::GyroSeries s = recordings::series(shared.filePath(folder + "/Raw Data.csv"));
+    const kvelta::JointFit fit = kvelta::fitTosses(s);
+    QVERIFY(fit.ok);
+    for (std::size_t n = 0; n < fit.tosses.size(); ++n) {
+        const kvelta::MeasuredMotion replay = kvelta::MeasuredMotion::fromToss(s, fit, n);
+        kvelta::Motion m;
+        m.startReplay(replay, 1);
+        double worst = 0, turned = 0;
+        const Matrix3d start = m.orientation();
+        for (std::size_t k = 0; k < replay.samples(); ++k) {
+            m.seek(replay.sampleTime(k));
+            worst = std::max(worst, m.exactApart);
+            turned = std::max(turned, angleBetween(start, m.orientation()));
+        }
+        QVERIFY2(worst < 15, qPrintable(QString("toss %1: the ghost %2° off").arg(n).arg(worst)));
+        QVERIFY2(turned > 2.5, qPrintable(QString("toss %1 turned only %2 rad").arg(n).arg(turned)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstMeasuredMotion)
