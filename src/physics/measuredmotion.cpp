@@ -35,15 +35,37 @@ MeasuredMotion::MeasuredMotion(std::vector<double> times, std::vector<Quaternion
     free = ExactMotion(I[0], I[1], I[2], w, R0);
 }
 
-MeasuredMotion MeasuredMotion::fromToss(const GyroSeries &series, const JointFit &fit, std::size_t toss)
+MeasuredMotion MeasuredMotion::fromToss(const GyroSeries &series, const JointFit &fit, std::size_t toss,
+                                        double clipLimit)
 {
     if (toss >= fit.tosses.size()) return {};
     const Toss &window = fit.tosses[toss].toss;
     if (window.last >= series.size() || window.last <= window.first) return {};
-    const auto sensor = integrateOrientation(series, window.first, window.last, fit.bias);
     const Matrix3d P = principalToSensor(fit.rotation);
     const Quaterniond p(P), pInverse = p.conjugate();
     const Vector3d bias(fit.bias[0], fit.bias[1], fit.bias[2]);
+    const double *w0 = fit.tosses[toss].w0;
+    const Vector3d w0Body = P.transpose() * Vector3d(w0[0], w0[1], w0[2]);
+    const double t0 = series.t[window.first];
+
+    // The window's samples; a saturated one (a component at the sensor's limit, left out of the
+    // fit) is no measurement of ω, and the fitted free motion's ω stands in for it, as the
+    // sensor would have read it.
+    GyroSeries flight;
+    flight.reserve(window.last - window.first + 1);
+    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const double wStart[3] = {w0Body.x(), w0Body.y(), w0Body.z()};
+    const ExactMotion model(fit.moments[0], fit.moments[1], fit.moments[2], wStart, identity);
+    for (std::size_t i = window.first; i <= window.last; ++i) {
+        Vector3d w(series.wx[i], series.wy[i], series.wz[i]);
+        if (w.cwiseAbs().maxCoeff() >= clipLimit && model.valid()) {
+            double wb[3], R[9];
+            model.at(series.t[i] - t0, wb, R);
+            w = P * Vector3d(wb[0], wb[1], wb[2]) + bias;
+        }
+        flight.append(series.t[i] - t0, w.x(), w.y(), w.z());
+    }
+    const auto sensor = integrateOrientation(flight, 0, flight.size() - 1, fit.bias);
 
     std::vector<double> times;
     std::vector<Quaterniond> orientations;
@@ -52,17 +74,14 @@ MeasuredMotion MeasuredMotion::fromToss(const GyroSeries &series, const JointFit
     orientations.reserve(sensor.size());
     omegas.reserve(sensor.size());
     for (std::size_t k = 0; k < sensor.size(); ++k) {
-        const std::size_t i = window.first + k;
-        times.push_back(series.t[i] - series.t[window.first]);
+        times.push_back(flight.t[k]);
         Matrix3d Q;
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c) Q(r, c) = sensor[k][std::size_t(3 * r + c)];
         orientations.push_back((pInverse * Quaterniond(Q) * p).normalized());
-        omegas.push_back(P.transpose() * (Vector3d(series.wx[i], series.wy[i], series.wz[i]) - bias));
+        omegas.push_back(P.transpose() * (Vector3d(flight.wx[k], flight.wy[k], flight.wz[k]) - bias));
     }
-    const double *w0 = fit.tosses[toss].w0;
-    return MeasuredMotion(std::move(times), std::move(orientations), std::move(omegas), fit.moments,
-                          P.transpose() * Vector3d(w0[0], w0[1], w0[2]));
+    return MeasuredMotion(std::move(times), std::move(orientations), std::move(omegas), fit.moments, w0Body);
 }
 
 void MeasuredMotion::at(double t, Matrix3d &R, Vector3d &w) const

@@ -36,8 +36,11 @@ public:
 
     // Toss number `toss` of fit.tosses in the series: its window's samples, the orientation
     // integrated by integrateOrientation with the joint bias, turned into the principal frame
-    // as above; the ghost with the joint moments and the toss's ω₀. Empty for a toss not there.
-    static MeasuredMotion fromToss(const GyroSeries &series, const JointFit &fit, std::size_t toss);
+    // as above; the ghost with the joint moments and the toss's ω₀. A sample with a component
+    // at clipLimit or beyond (the sensor saturated) takes the ghost's ω as the sensor would have
+    // read it. Empty for a toss not there.
+    static MeasuredMotion fromToss(const GyroSeries &series, const JointFit &fit, std::size_t toss,
+                                   double clipLimit = TossOptions().clipLimit);
 
     bool empty() const { return time.empty(); }
     std::size_t samples() const { return time.size(); }

@@ -62,6 +62,7 @@ class TstMeasuredMotion : public QObject
 private slots:
     void initTestCase();
     void measurementReplayed();
+    void ghostFollowsTruth_data();
     void ghostFollowsTruth();
     void clockEndAndRestore();
     void realRecordings_data();
@@ -75,7 +76,7 @@ private:
 void TstMeasuredMotion::initTestCase()
 {
     QVERIFY(dir.isValid());
-    made = recordings::make(dir.path(), {"--scenario", "clean", "--scenario", "flipper"});
+    made = recordings::make(dir.path(), {"--scenario", "clean", "--scenario", "flipper", "--scenario", "fast"});
 }
 
 // On the noiseless recording: at the samples the body is exactly integrateOrientation's (turned
@@ -139,15 +140,24 @@ void TstMeasuredMotion::measurementReplayed()
 // samples a toss, the fit has ω₀ and the moment ratios to about 1e-3; an error δ in the rates
 // turns the motion by about δ·∫|ω|dt, 1e-3 × 11 rad over a 1.1 s toss at 10 rad/s, which the
 // flip (the middle axis' growth amplifies a timing error) may double: 0.03 rad. The body, the
-// measurement integrated, is off by the integration's error (2e-3 rad, as on the clean
-// recording), the noise's random walk (0.01 rad/s × 0.01 s × √110 ≈ 1e-3 rad) and the fitted
-// bias' error over the flight (some 1e-3 rad/s × 1.1 s): 0.015 rad. Leaving the sensor's
-// misalignment out of the body's frame (about 2°) breaks that.
+// measurement integrated, is off by at most the midpoint rule's error, Σ(|ω|·h)³/24 over the
+// steps, plus the noise's random walk (0.01 rad/s × 0.01 s × √140 ≈ 1e-3 rad) and the fitted
+// bias' error over the flight (some 1e-3 rad/s × 1.4 s): 0.005 rad more. Leaving the sensor's
+// misalignment out of the body's frame (about 2°) breaks that, and so does taking the
+// saturated samples of the fast toss as they were read (the sensor's ±35 rad/s for 36).
+void TstMeasuredMotion::ghostFollowsTruth_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("flips") << "flipper";
+    QTest::newRow("fast, the sensor saturated") << "fast";
+}
+
 void TstMeasuredMotion::ghostFollowsTruth()
 {
     if (!made.isEmpty()) QSKIP(qPrintable(made));
-    const recordings::Truth truth = recordings::truth(dir.filePath("flipper.json"));
-    const kvelta::GyroSeries s = recordings::series(dir.filePath("flipper.csv"));
+    QFETCH(QString, name);
+    const recordings::Truth truth = recordings::truth(dir.filePath(name + ".json"));
+    const kvelta::GyroSeries s = recordings::series(dir.filePath(name + ".csv"));
     const kvelta::JointFit fit = kvelta::fitTosses(s);
     QVERIFY(fit.ok);
     QCOMPARE(fit.tosses.size(), truth.tosses.size());
@@ -155,31 +165,44 @@ void TstMeasuredMotion::ghostFollowsTruth()
     const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     for (std::size_t n = 0; n < fit.tosses.size(); ++n) {
         const kvelta::Toss &window = fit.tosses[n].toss;
-        const kvelta::MeasuredMotion replay = kvelta::MeasuredMotion::fromToss(s, fit, n);
-        QVERIFY(replay.fitted().valid());
-        kvelta::Motion m;
-        m.startReplay(replay, 0.25);
-        QVERIFY2(m.exactApart < 1e-9, qPrintable(QString::number(m.exactApart)));
-        QVERIFY(std::equal(m.bodyMatrix, m.bodyMatrix + 16, m.ghostMatrix,
-                           [](double a, double b) { return std::abs(a - b) < 1e-12; }));
         const TruthMotion exact{
             kvelta::ExactMotion(truth.moments[0], truth.moments[1], truth.moments[2], truth.tosses[n].w0Body, identity),
             kvelta::principalToSensor(truth.misalignment), truth.tosses[n].release, s.t[window.first]};
-        double ghostOff = 0, bodyOff = 0;
-        for (std::size_t k = 0; k < replay.samples(); ++k) {
-            m.seek(replay.sampleTime(k));
-            double R[16];
-            std::copy(m.ghostMatrix, m.ghostMatrix + 16, R);
-            Matrix3d ghost;
-            for (int c = 0; c < 3; ++c)
-                for (int r = 0; r < 3; ++r) ghost(r, c) = R[4 * c + r];
-            ghostOff =
-                std::max(ghostOff, angleBetween(P * ghost * P.transpose(), exact.relative(replay.sampleTime(k))));
-            bodyOff = std::max(bodyOff,
-                               angleBetween(P * m.orientation() * P.transpose(), exact.relative(replay.sampleTime(k))));
+        double integration = 0;
+        for (std::size_t i = window.first; i < window.last; ++i) {
+            const double h = s.t[i + 1] - s.t[i];
+            integration += std::pow(Vector3d(s.wx[i], s.wy[i], s.wz[i]).norm() * h, 3) / 24;
         }
-        QVERIFY2(ghostOff < 0.03, qPrintable(QString("toss %1: ghost %2 rad off").arg(n).arg(ghostOff)));
-        QVERIFY2(bodyOff < 0.015, qPrintable(QString("toss %1: body %2 rad off").arg(n).arg(bodyOff)));
+        const double bodyTolerance = integration + 0.005;
+        double bodyOffAsRead = 0;
+        for (double clipLimit : {kvelta::TossOptions().clipLimit, 1e9}) {
+            const kvelta::MeasuredMotion replay = kvelta::MeasuredMotion::fromToss(s, fit, n, clipLimit);
+            QVERIFY(replay.fitted().valid());
+            kvelta::Motion m;
+            m.startReplay(replay, 0.25);
+            QVERIFY2(m.exactApart < 1e-9, qPrintable(QString::number(m.exactApart)));
+            QVERIFY(std::equal(m.bodyMatrix, m.bodyMatrix + 16, m.ghostMatrix,
+                               [](double a, double b) { return std::abs(a - b) < 1e-12; }));
+            double ghostOff = 0, bodyOff = 0;
+            for (std::size_t k = 0; k < replay.samples(); ++k) {
+                m.seek(replay.sampleTime(k));
+                Matrix3d ghost;
+                for (int c = 0; c < 3; ++c)
+                    for (int r = 0; r < 3; ++r) ghost(r, c) = m.ghostMatrix[4 * c + r];
+                const Matrix3d truthNow = exact.relative(replay.sampleTime(k));
+                ghostOff = std::max(ghostOff, angleBetween(P * ghost * P.transpose(), truthNow));
+                bodyOff = std::max(bodyOff, angleBetween(P * m.orientation() * P.transpose(), truthNow));
+            }
+            if (clipLimit > 1e6) {
+                bodyOffAsRead = bodyOff;
+                continue;
+            }
+            QVERIFY2(ghostOff < 0.03, qPrintable(QString("toss %1: ghost %2 rad off").arg(n).arg(ghostOff)));
+            QVERIFY2(bodyOff < bodyTolerance,
+                     qPrintable(QString("toss %1: body %2 rad off, ≥ %3").arg(n).arg(bodyOff).arg(bodyTolerance)));
+        }
+        // The fast toss does saturate: read as it was, it would be far off.
+        if (name == "fast") QVERIFY2(bodyOffAsRead > 2 * bodyTolerance, qPrintable(QString::number(bodyOffAsRead)));
     }
 }
 
