@@ -757,6 +757,53 @@ Looked for in:
     </message>
 </context>
 <context>
+    <name>ReplayBar</name>
+    <message>
+        <source>Play</source>
+        <translation>Пуск</translation>
+    </message>
+    <message>
+        <source>Play or pause the measured toss</source>
+        <translation>Пуск или пауза измеренного броска</translation>
+    </message>
+    <message>
+        <source>Time in the toss: drag to scrub</source>
+        <translation>Время в броске: перетащите, чтобы перемотать</translation>
+    </message>
+    <message>
+        <source>Slow motion:</source>
+        <translation>Замедление:</translation>
+    </message>
+    <message>
+        <source>Back to simulation</source>
+        <translation>Назад к моделированию</translation>
+    </message>
+    <message>
+        <source>1× (real time)</source>
+        <translation>1× (реальное время)</translation>
+    </message>
+    <message>
+        <source>½×</source>
+        <translation>½×</translation>
+    </message>
+    <message>
+        <source>¼×</source>
+        <translation>¼×</translation>
+    </message>
+    <message>
+        <source>⅒×</source>
+        <translation>⅒×</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Пауза</translation>
+    </message>
+    <message>
+        <source>%1 s of %2 s</source>
+        <translation>%1 с из %2 с</translation>
+    </message>
+</context>
+<context>
     <name>VideoEncoder</name>
     <message>
         <source>Can&apos;t write to %1: %2</source>

@@ -25,9 +25,13 @@ class QAction;
 class about;
 class QMenu;
 class QTimer;
+class ReplayBar;
+class ReplayController;
 class Ui_MainWindowClass;
 namespace kvelta {
 struct BodyShape;
+struct GyroSeries;
+struct JointFit;
 struct Preset;
 struct SettingsContent;
 struct VideoRecording;
@@ -133,6 +137,15 @@ public:
     };
     // Takes ownership; null restores the toolkit's dialogs.
     void setDialogs(Dialogs *dialogs);
+
+    // Replays toss number `toss` of a fitted recording in the 3D view (mainwindow_replay.cpp,
+    // replaycontroller.h): the fitted body, the orientation integrated from the measured ω, the
+    // fitted free motion as the ghost, and the replay bar under the view. stopReplay() (the bar's
+    // "Back to simulation") brings the simulation back as it was.
+    void replayToss(const kvelta::GyroSeries &series, const kvelta::JointFit &fit, int toss);
+    void stopReplay();
+    bool isReplaying() const;
+    ReplayBar *replayBar() const; // null until the first replay
 
     // Moves a side window (the plot, the phase portrait) where kvelta::plotWindowPlace puts it
     // for the main window as it is now, keeping clear of `other` where there is a choice; called
@@ -242,6 +255,7 @@ private:
     void widenPresetList();
 
     Dialogs *dialogs;
+    ReplayController *replay = nullptr;
     QList<QByteArray> missingMeshes;     // data meshes reported missing at start, not again by each view
     double recordSpeed = 0;              // the speed the record last saw, to notice a start from rest
     QList<QPointer<about>> aboutWindows; // open about windows, closed with the main window

@@ -85,6 +85,14 @@ void MainWindow::on_actionOpen_gyroscope_recording_triggered()
         };
         connect(tossesWindow, &TossesWindow::written, this, &MainWindow::sayWritten);
         connect(tossesWindow, &TossesWindow::useBody, this, &MainWindow::useFittedBody);
+        // A toss picked in the table is replayed in the 3D view; the joint row, or none, puts
+        // the simulation back.
+        connect(tossesWindow, &TossesWindow::tossSelected, this, [this](int toss) {
+            if (toss >= 0)
+                replayToss(tossesWindow->series(), tossesWindow->fit(), toss);
+            else
+                stopReplay();
+        });
         connect(tossesWindow, &TossesWindow::savePreset, this, &MainWindow::saveFittedPreset);
         for (QAction *action : findChildren<QAction *>())
             if (!action->shortcut().isEmpty()) tossesWindow->addAction(action);
@@ -96,6 +104,8 @@ void MainWindow::on_actionOpen_gyroscope_recording_triggered()
                                                                      : nullptr;
         placeSideWindow(tossesWindow, other);
     }
+    // Another recording: the replay of the last one's toss ends first.
+    stopReplay();
     tossesWindow->show();
     tossesWindow->raise();
     tossesWindow->setRecording(path, series, report.notes);
@@ -103,6 +113,8 @@ void MainWindow::on_actionOpen_gyroscope_recording_triggered()
 
 void MainWindow::useFittedBody(const std::array<double, 3> &moments, const std::array<double, 3> &omega)
 {
+    // The panel is locked while a toss is replayed: the simulation comes back, then takes the body.
+    stopReplay();
     QDoubleSpinBox *boxes[6] = {ui->Ix, ui->Iy, ui->Iz, ui->WX, ui->WY, ui->WZ};
     const double values[6] = {moments[0], moments[1], moments[2], omega[0], omega[1], omega[2]};
     for (int i = 0; i < 6; ++i) boxes[i]->setValue(values[i]);

@@ -10,6 +10,7 @@
 
 #include "exportpath.h"
 #include "glwidget.h"
+#include "replaycontroller.h"
 #include "videoexportdialog.h"
 #include "videorecorder.h"
 
@@ -58,8 +59,14 @@ bool MainWindow::Dialogs::videoRecording(QWidget *parent, VideoRecording *record
 void MainWindow::on_actionExport_video_triggered()
 {
     VideoRecording recording = lastRecording();
+    // A replay's video runs to the toss's end at the slow motion chosen; the simulation's own
+    // length stays the one offered next time.
+    const bool replaying = isReplaying();
+    if (replaying) recording.seconds = replay->remaining() / replay->rate();
     if (!dialogs->videoRecording(this, &recording)) return;
+    const double simulationSeconds = lastRecording().seconds;
     lastRecording() = recording;
+    if (replaying) lastRecording().seconds = simulationSeconds;
     const QString missing = VideoEncoder::missingEncoder(recording.format);
     if (!missing.isEmpty()) {
         warn(missing);

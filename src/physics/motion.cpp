@@ -204,6 +204,12 @@ bool ExactStepper::advance(Motion &m, double) const
     return true;
 }
 
+bool ReplayStepper::advance(Motion &m, double dt) const
+{
+    m.seek(m.replayTime() + dt * m.speed);
+    return true;
+}
+
 // ---- the motion ----
 
 Motion::Motion()
@@ -249,11 +255,17 @@ Vector3d Motion::panelOmega() const
 
 MotionMethod Motion::method() const
 {
-    return exact ? MotionMethod::Exact : stepping;
+    return (replaying() ? kept.exact : exact) ? MotionMethod::Exact : stepping;
 }
 
 void Motion::setMethod(MotionMethod m)
 {
+    // A replay leaves the method aside: the choice counts when the simulation is back.
+    if (replaying()) {
+        kept.exact = m == MotionMethod::Exact;
+        if (!kept.exact) stepping = m;
+        return;
+    }
     if (m != MotionMethod::Exact) {
         // From the body as it is: the orientation goes on without a jump.
         exact = false;
@@ -272,6 +284,7 @@ void Motion::setMethod(MotionMethod m)
 
 void Motion::restartExact()
 {
+    if (replaying()) return; // the simulation's exact motion waits for it unchanged
     double R[9];
     rotationFromBodyMatrix(bodyMatrix, R);
     reference = ExactMotion(Ix, Iy, Iz, omega, R);
@@ -284,6 +297,11 @@ void Motion::restartExact()
 
 Motion::Result Motion::advance(double dt)
 {
+    if (replaying()) {
+        replayer.advance(*this, dt);
+        const bool atEnd = speed >= 0 ? replayAt >= measured.duration() : replayAt <= 0;
+        return atEnd ? Result::Ended : Result::Moved;
+    }
     exactTime += dt;
     if (exact) {
         if (!reference.valid()) {
@@ -315,6 +333,69 @@ void Motion::followExact()
     // the nearest rotation.
     orthonormalise(body);
     exactApart = rotationAngleBetween(body, R) * kDegrees;
+}
+
+void Motion::startReplay(const MeasuredMotion &toss, double rate)
+{
+    if (toss.empty()) return;
+    if (!replaying()) {
+        kept.moments[0] = Ix;
+        kept.moments[1] = Iy;
+        kept.moments[2] = Iz;
+        std::copy(omega, omega + 3, kept.omega);
+        std::copy(bodyMatrix, bodyMatrix + 16, kept.bodyMatrix);
+        std::copy(ghostMatrix, ghostMatrix + 16, kept.ghostMatrix);
+        kept.speed = speed;
+        kept.exactApart = exactApart;
+        kept.exact = exact;
+    }
+    exact = false; // the ghost is drawn beside the body
+    measured = toss;
+    setMoments(toss.moments()[0], toss.moments()[1], toss.moments()[2]);
+    speed = rate;
+    seek(0);
+}
+
+void Motion::stopReplay()
+{
+    if (!replaying()) return;
+    measured = MeasuredMotion();
+    replayAt = 0;
+    setMoments(kept.moments[0], kept.moments[1], kept.moments[2]);
+    std::copy(kept.omega, kept.omega + 3, omega);
+    std::copy(kept.bodyMatrix, kept.bodyMatrix + 16, bodyMatrix);
+    std::copy(kept.ghostMatrix, kept.ghostMatrix + 16, ghostMatrix);
+    speed = kept.speed;
+    exactApart = kept.exactApart;
+    exact = kept.exact;
+}
+
+void Motion::seek(double t)
+{
+    if (!replaying()) return;
+    replayAt = std::isnan(t) ? 0.0 : std::clamp(t, 0.0, measured.duration());
+    Matrix3d R;
+    Vector3d w;
+    measured.at(replayAt, R, w);
+    setOrientation(R);
+    setAngularVelocity(w * speed);
+    const ExactMotion &ghost = measured.fitted();
+    if (!ghost.valid()) {
+        exactApart = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
+    double gw[3], G[9], body[9];
+    ghost.at(replayAt, gw, G);
+    bodyMatrixFromRotation(G, ghostMatrix);
+    rotationFromBodyMatrix(bodyMatrix, body);
+    exactApart = rotationAngleBetween(body, G) * kDegrees;
+}
+
+void Motion::setReplayRate(double rate)
+{
+    if (!replaying()) return;
+    speed = rate;
+    seek(replayAt);
 }
 
 const MotionStepper &Motion::stepper(MotionMethod m) const

@@ -17,6 +17,7 @@
 #include <Eigen/Core>
 
 #include "exactmotion.h"
+#include "measuredmotion.h"
 #include "motionmethod.h"
 
 namespace kvelta {
@@ -24,7 +25,7 @@ namespace kvelta {
 class Motion;
 
 // One way of moving the body through a tick of dt simulated seconds in the motion's sub-steps.
-// A measured motion (recorded ω played back) would be one more of these.
+// A measured motion (recorded ω played back) is one more of these (ReplayStepper).
 class MotionStepper
 {
 public:
@@ -74,6 +75,16 @@ public:
     bool advance(Motion &m, double dt) const override;
 };
 
+// A measured toss played back (Motion::startReplay): the replay's time moves by dt times the
+// motion's speed, which is the slow-motion factor while replaying (the view's ω is the measured ω
+// times it, as the simulated ω is the panel's times Speed), and the body and the ghost are put
+// where the measurement and the fitted free motion have them then.
+class ReplayStepper : public MotionStepper
+{
+public:
+    bool advance(Motion &m, double dt) const override;
+};
+
 class Motion
 {
 public:
@@ -116,13 +127,34 @@ public:
 
     // Starts the exact motion afresh from the current orientation and ω, at time 0.
     void restartExact();
-    const ExactMotion &exactMotion() const { return reference; }
+    // The ghost's motion: the exact motion from the last start, or while replaying the free
+    // motion fitted to the toss.
+    const ExactMotion &exactMotion() const { return replaying() ? measured.fitted() : reference; }
+
+    // ---- replay of a measured toss ----
+    // Keeps the simulation's state (moments, ω, orientation, speed, ghost), takes the replay's
+    // moments and puts the body at its start with the ghost on it. From then on advance() plays
+    // the measurement and the method is left aside until stopReplay() puts all of it back; the
+    // exact motion from the simulation's last start and its time are kept meanwhile, and a method
+    // chosen meanwhile is taken when the simulation is back. The replay
+    // stops at the toss's end (the catch): advance() says Ended and the body stays there.
+    void startReplay(const MeasuredMotion &toss, double rate);
+    void stopReplay();
+    bool replaying() const { return !measured.empty(); }
+    const MeasuredMotion &replay() const { return measured; }
+    // Seconds into the toss (0…its duration).
+    double replayTime() const { return replayAt; }
+    // Puts the body and the ghost at time t of the toss (held to 0…its duration).
+    void seek(double t);
+    // The slow-motion factor: the toss's seconds per simulated second (the speed while replaying).
+    void setReplayRate(double rate);
 
     // ---- motion ----
     enum class Result {
         Moved,
         Refused,   // a sub-step blew up: the state is the last finite one
         HeldStill, // Exact mode without an exact motion: nothing moves
+        Ended,     // a replay reached its end (or its start, run backwards) and stays there
     };
     Result advance(double dt);
 
@@ -151,6 +183,18 @@ private:
     RungeKutta4Stepper rk4;
     MidpointStepper midpoint;
     ExactStepper closedForm;
+    ReplayStepper replayer;
+
+    // The replay and the simulation's state it set aside.
+    MeasuredMotion measured;
+    double replayAt = 0;
+    struct Kept {
+        double moments[3];
+        double omega[3];
+        double bodyMatrix[16], ghostMatrix[16];
+        double speed, exactApart;
+        bool exact;
+    } kept{};
 };
 
 } // namespace kvelta

@@ -197,6 +197,13 @@ void GLWidget::advanceMotion(double dt)
         timer->stop();
         emit integrationUnstable();
         break;
+    case kvelta::Motion::Result::Ended:
+        // A replay stops at the end of its toss, on the last frame.
+        if (timer->isActive()) {
+            timer->stop();
+            emit replayEnded();
+        }
+        break;
     case kvelta::Motion::Result::HeldStill:
         // A running timer that moves nothing would have the window say Stop over a still body.
         if (timer->isActive()) {

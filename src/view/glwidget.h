@@ -97,7 +97,8 @@ public:
     bool showGhost = false;
     // Advances the motion by dt simulated seconds, as a tick does by timeStep. A refused sub-step
     // stops the timer and emits integrationUnstable; in Exact mode, a body the closed form
-    // cannot take stops the timer and emits motionHeldStill.
+    // cannot take stops the timer and emits motionHeldStill; a replay at its end stops the timer
+    // and emits replayEnded.
     void advanceMotion(double dt);
     // A tick of dt simulated seconds without the repaint: advanceMotion, then afterTick. The
     // timer's rotate() and the video recorder both tick through here.
@@ -191,6 +192,8 @@ signals:
     // A tick in Exact mode found no exact motion to show (a moment is not positive): the body
     // holds still and the timer has stopped.
     void motionHeldStill();
+    // A replay of a measured toss reached its end: the timer has stopped there.
+    void replayEnded();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
