@@ -346,8 +346,18 @@ void TstTossesWindow::fittedBodyIntoPanelAndPreset()
 {
     QVERIFY(open(recordingsDir.filePath("flipper-tab-comma.csv")));
     const kvelta::JointFit &fit = tosses()->fit();
+    // Picked in the table, the toss is replayed in the 3D view with the panel locked; the joint
+    // row puts the simulation back, and so does Use this body, which then takes the fitted body.
     tosses()->selectToss(2);
+    QVERIFY(w->isReplaying());
+    tosses()->selectToss(-1);
+    QVERIFY(!w->isReplaying());
+    QVERIFY(w->ui->Ix->isEnabled());
+    tosses()->selectToss(2);
+    QVERIFY(w->isReplaying());
+    QVERIFY(!w->ui->Ix->isEnabled());
     QTest::mouseClick(tosses()->ui->useButton, Qt::LeftButton);
+    QVERIFY(!w->isReplaying());
     const QDoubleSpinBox *moments[3] = {w->ui->Ix, w->ui->Iy, w->ui->Iz};
     const QDoubleSpinBox *omega[3] = {w->ui->WX, w->ui->WY, w->ui->WZ};
     const double *w0 = truth.tosses[2].w0Body;
