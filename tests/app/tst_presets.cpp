@@ -425,14 +425,16 @@ private slots:
     }
 
     // Deleting a preset writes the file once from what the window holds and reads nothing back: a
-    // file changed behind the window's back since the start is overwritten, not shown. Values
-    // written through the public columns are what the file gets.
+    // file changed behind the window's back since the start is overwritten, not shown, and the
+    // presets kept keep their values to the last bit (read back, the file's six digits would round
+    // them). Values written through the public columns are what the file gets.
     void deleteWritesOnceReadsNothing()
     {
         QVERIFY(prepare(false, QByteArray(), true, presetsIni(kABC)));
         QVERIFY(start());
         QVERIFY(testutil::writeAll(userIni(), presetsIni({"Intruder", "Other"}, "102030", "3", 5)));
-        w->settingsWx[2] = 9.5;
+        const double wx = 0.1234567891; // more digits than the file keeps
+        w->settingsWx[2] = wx;
         w->settingsIterPerFrame[2] = 77;
         QSignalSpy saves(w, &MainWindow::settingsSaved);
         w->ui->Settings->setCurrentIndex(1);
@@ -449,10 +451,10 @@ private slots:
         QCOMPARE(names(c), left);
         COMPARE_VALUES(valuesOf(c.presets[0]), fixtureValues(0));
         Values gamma = fixtureValues(2);
-        gamma[3] = 9.5;
+        gamma[3] = 0.123457;
         gamma[7] = 77;
         COMPARE_VALUES(valuesOf(c.presets[1]), gamma);
-        QCOMPARE(w->settingsWx[1], 9.5);
+        QCOMPARE(w->settingsWx[1], wx);
         // The window's own appearance, not the changed file's.
         QCOMPARE(c.color, QColor(0x20, 0x30, 0x40));
     }
