@@ -73,7 +73,7 @@ int main(int argc, char *argv[])
     // --only 1,3 runs the named groups alone (1 integrator, 2 frame, 3 mesh, 4 export, 5 start-up,
     // 6 live plot, 7 exact motion, 8 mass properties, 9 video export, 10 Poinsot's construction and
     // the phase portrait, 11 gyroscope recordings and their tosses; 2t the long-recordings rows of
-    // group 2 alone).
+    // group 2 alone, 2s the rest of group 2 without them).
     QString only = QStringLiteral("1,2,3,4,5,6,7,8,9,10,11");
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--only") == 0) only = QString::fromLatin1(argv[i + 1]);
@@ -93,7 +93,7 @@ int main(int argc, char *argv[])
 
     if (groups.contains("1")) benchIntegrator(view);
     if (groups.contains("1")) benchMotion(view);
-    if (groups.contains("2")) benchFrame(view, minimal);
+    if (groups.contains("2") || groups.contains("2s")) benchFrame(view, minimal);
     if (groups.contains("2") || groups.contains("2t")) benchTurning(view);
     if (groups.contains("6")) benchPlot(view);
     if (groups.contains("7")) benchExact(view);

@@ -28,19 +28,19 @@ BAND_X0, BAND_X1 = 180, 1190
 BOXES = {
     # app
     "plot": (200, 70, 190, 55, ["PlotWindow", "live plot: ω, 2E, |L|² drift"], "box"),
-    "shape": (200, 145, 190, 60, ["BodyShape (bodyshape.*)", "moments, principal turn,", "scale to fit"], "box"),
+    "shape": (200, 145, 190, 60, ["BodyController: read once;", "BodyShape: moments,", "principal turn, scale"], "box"),
     "panel": (430, 70, 330, 135, ["Control panel — MainWindow", "(mainwindow*.cpp, mainwindow.ui)",
                                   "LoadValues(): moments, ω × Speed,", "sub-steps, traces on/off",
                                   "→ GLWidget's public members"], "box"),
-    "poinsotctl": (800, 70, 170, 55, ["PoinsotControls,", "PhasePortrait window"], "box"),
-    "presets": (800, 145, 170, 60, ["Presets", "(mainwindow_presets.cpp)"], "box"),
-    "exports": (1010, 70, 170, 135, ["Export actions", "image, lines, video,", "CSV (the plot's)",
-                                     "mainwindow_files/_video,", "plotwindow"], "box"),
+    "poinsotctl": (800, 70, 170, 55, ["PoinsotControls (signals),", "PhasePortrait window"], "box"),
+    "presets": (800, 145, 170, 60, ["PresetStore", "one list of Preset"], "box"),
+    "exports": (1010, 70, 170, 135, ["ExportController", "image, lines, video,", "CSV (the plot's),",
+                                     "through the window's", "Dialogs"], "box"),
     # view
     "gl": (430, 265, 330, 140, ["GLWidget — a thin view onto the", "Motion it owns (members are",
                                 "references into it)", "timer 4 ms → rotate() → advanceTick",
                                 "→ afterTick → updateGL() → paintGL"], "box"),
-    "buffers": (800, 265, 170, 60, ["trace buffers", "xLines · yLines · zLines", "+ a point each paint"], "box"),
+    "buffers": (800, 265, 170, 60, ["Trace × 3: X, Y, Z", "(xLines … face them)", "+ a point each paint"], "box"),
     "layer": (1010, 265, 170, 60, ["TraceLayer", "+ tracesimplify", "(off-screen framebuffer)"], "box"),
     "recorder": (800, 345, 170, 60, ["VideoRecorder", "advanceTick × n, then", "renderImage: a frame"], "box"),
     "render": (1010, 345, 170, 60, ["renderImage(w, h)", "the scene off screen"], "box"),
@@ -103,8 +103,7 @@ ARROWS = [
     ([(260, 600), (260, 205)], "ObjMesh", (254, 420, "end"), False),
     ([(350, 205), (350, 765)], "moments, axes", (344, 700, "end"), True),
     ([(390, 175), (430, 175)], "", None, False),
-    ([(370, 205), (370, 300), (430, 300)], "meshTransform", (376, 292, "start"), False),
-    ([(320, 630), (405, 630), (405, 380), (430, 380)], "display list", (410, 520, "start"), False),
+    ([(370, 205), (370, 300), (430, 300)], "ObjMesh, meshTransform", (376, 292, "start"), False),
 ]
 
 

@@ -56,7 +56,7 @@ BodyShape bodyShapeFromFile(const QString &path)
     return bodyShapeFromMesh(mesh);
 }
 
-BodyShape bodyShapeFromMesh(ObjMesh &mesh)
+BodyShape bodyShapeFromMesh(const ObjMesh &mesh)
 {
     BodyShape shape;
     shape.read = true;
@@ -69,12 +69,15 @@ BodyShape bodyShapeFromMesh(ObjMesh &mesh)
     shape.body = result.body;
 
     // The mesh on its principal axes: its extents there and its farthest vertex from the centre.
-    moveToPrincipalFrame(shape.body, mesh.vertices.data(), mesh.vertices.size() / 3);
+    // Each vertex is moved there in single precision, as it is stored, one at a time: the mesh
+    // itself stays as read, for the view.
     double low[3] = {0, 0, 0}, high[3] = {0, 0, 0}, farthest = 0;
-    for (std::size_t v = 0; v < mesh.vertices.size(); v += 3) {
+    for (std::size_t v = 0; v + 2 < mesh.vertices.size(); v += 3) {
+        float p[3] = {mesh.vertices[v], mesh.vertices[v + 1], mesh.vertices[v + 2]};
+        moveToPrincipalFrame(shape.body, p, 1);
         double r2 = 0;
         for (int k = 0; k < 3; ++k) {
-            const double x = mesh.vertices[v + k];
+            const double x = p[k];
             low[k] = std::min(low[k], x);
             high[k] = std::max(high[k], x);
             r2 += x * x;

@@ -39,8 +39,8 @@ struct BodyShape {
 
 // Reads the OBJ file at path (UTF-8 bytes, as the view opens it) and works its shape out.
 BodyShape bodyShapeFromFile(const QString &path);
-// The same for a mesh already read (without normals); moves its vertices onto its principal axes.
-BodyShape bodyShapeFromMesh(ObjMesh &mesh);
+// The same for a mesh already read; the mesh is left as stored (the view draws it through transform).
+BodyShape bodyShapeFromMesh(const ObjMesh &mesh);
 
 // The mesh's problem as a phrase for the status bar, in the user's language.
 QString meshFaultText(const MeshFault &fault);

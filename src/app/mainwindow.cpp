@@ -32,6 +32,7 @@
 
 #include "about.h"
 #include "datafiles.h"
+#include "exportcontroller.h"
 #include "glwidget.h"
 #include "rigidbody.h"
 #include "settingsfile.h"
@@ -218,10 +219,9 @@ void MainWindow::setDialogs(Dialogs *d)
 // ---- construction -------------------------------------------------------------
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent, Qt::WindowFlags()), glWidget(nullptr), messageLabel(nullptr), settingsWx(nullptr),
-      settingsWy(nullptr), settingsWz(nullptr), settingsIx(nullptr), settingsIy(nullptr), settingsIz(nullptr),
-      settingsSpeed(nullptr), settingsIterPerFrame(nullptr), menuView(nullptr), actionAngular_velocity_plot(nullptr),
-      actionVectors(nullptr), motionRecord(nullptr), plotWindow(nullptr), dialogs(new Dialogs)
+    : QMainWindow(parent, Qt::WindowFlags()), glWidget(nullptr), messageLabel(nullptr), menuView(nullptr),
+      actionAngular_velocity_plot(nullptr), actionVectors(nullptr), motionRecord(nullptr), plotWindow(nullptr),
+      dialogs(new Dialogs)
 {
     ui = new Ui_MainWindowClass;
     backgroundColor = QColor(Qt::black);
@@ -236,7 +236,6 @@ MainWindow::MainWindow(QWidget *parent)
     settingsFile =
         QFile::exists(userSettingsFile) ? userSettingsFile : kvelta::findDataFile(QStringLiteral("default.ini"));
 
-    lastSetting = -1;
     emptyTable();
 
     ui->setupUi(this);
@@ -253,6 +252,7 @@ MainWindow::MainWindow(QWidget *parent)
     if (settingsFile == userSettingsFile || QFileInfo(settingsFile).isFile()) ReadSettings(settingsFile);
 
     glWidget = new GLWidget(objectFile.constData(), textureFile);
+    glWidget->setBodyMesh(bodyController.load(objectFile));
     for (const QByteArray &mesh : missingMeshes) glWidget->missingReported(mesh);
     ui->verticalLayout_2->addWidget(glWidget);
     connect(glWidget, &GLWidget::integrationUnstable, this, &MainWindow::stopUnstable);
@@ -280,6 +280,15 @@ MainWindow::MainWindow(QWidget *parent)
     // Before the first preset: one that names a body loads it as a run would be stopped.
     statusTimer = new QTimer;
     connect(statusTimer, &QTimer::timeout, this, &MainWindow::statusbarFPSupdate);
+
+    exports = new ExportController(
+        this, glWidget, dialogs, statusTimer,
+        [this](QWidget *over, const QString &kind, const QString &caption, const QString &fallback,
+               const QString &filter) { return askSaveFile(over, kind, caption, fallback, filter); },
+        homePath);
+    connect(exports, &ExportController::written, this, &MainWindow::sayWritten);
+    connect(exports, &ExportController::warning, this, &MainWindow::warn);
+    connect(exports, &ExportController::status, messageLabel, &QLabel::setText);
 
     // The drop-down list follows the names in it; the field itself keeps its size.
     QAbstractItemModel *names = ui->Settings->model();
@@ -358,7 +367,6 @@ MainWindow::~MainWindow()
     delete ui;
     delete statusTimer;
     delete dialogs;
-    releaseTable();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -551,22 +559,27 @@ void MainWindow::on_Draw_toggled(bool checked)
 
 void MainWindow::on_xb_toggled(bool checked)
 {
-    glWidget->drawX = checked;
-    if (!checked) glWidget->freeMemoryOfDrawXLines();
-    glWidget->updateGL();
+    switchTrace(0, checked);
 }
 
 void MainWindow::on_yb_toggled(bool checked)
 {
-    glWidget->drawY = checked;
-    if (!checked) glWidget->freeMemoryOfDrawYLines();
-    glWidget->updateGL();
+    switchTrace(1, checked);
 }
 
 void MainWindow::on_zb_toggled(bool checked)
 {
-    glWidget->drawZ = checked;
-    if (!checked) glWidget->freeMemoryOfDrawZLines();
+    switchTrace(2, checked);
+}
+
+// One axis's trace on or off; off forgets its points.
+void MainWindow::switchTrace(int axis, bool on)
+{
+    bool *const shown[3] = {&glWidget->drawX, &glWidget->drawY, &glWidget->drawZ};
+    void (GLWidget::*const forget[3])() = {&GLWidget::freeMemoryOfDrawXLines, &GLWidget::freeMemoryOfDrawYLines,
+                                           &GLWidget::freeMemoryOfDrawZLines};
+    *shown[axis] = on;
+    if (!on) (glWidget->*forget[axis])();
     glWidget->updateGL();
 }
 

@@ -15,8 +15,12 @@
 
 #include <array>
 
+#include "bodycontroller.h"
 #include "motionmethod.h"
+#include "poinsot.h"
+#include "presetstore.h"
 
+class ExportController;
 class GLWidget;
 class PlotWindow;
 class PoinsotControls;
@@ -82,14 +86,22 @@ public:
     QLabel *fpsLabel;
     QLabel *omegaXLabel, *omegaYLabel, *omegaZLabel;
 
-    // The preset table: parallel arrays of kMaxPresets slots, slots 0..lastSetting in use.
+    // The presets, one list (presetstore.h); at most kMaxPresets. The members after it are its
+    // faces for outside code: settingsWx[i] … settingsIterPerFrame[i] read and write preset i in
+    // the store itself; the names, the bodies and lastSetting (the last index, -1 when empty) are
+    // copied from the store after each change the window makes.
+    kvelta::PresetStore presetStore;
     QStringList settingsNames;
     QStringList settingsBodies; // the mesh file each preset names ("Body="), or empty
-    double *settingsWx, *settingsWy, *settingsWz;
-    double *settingsIx, *settingsIy, *settingsIz;
-    double *settingsSpeed;
-    int *settingsIterPerFrame;
-    int lastSetting;
+    kvelta::PresetColumn<double, &kvelta::Preset::wx> settingsWx{presetStore};
+    kvelta::PresetColumn<double, &kvelta::Preset::wy> settingsWy{presetStore};
+    kvelta::PresetColumn<double, &kvelta::Preset::wz> settingsWz{presetStore};
+    kvelta::PresetColumn<double, &kvelta::Preset::ix> settingsIx{presetStore};
+    kvelta::PresetColumn<double, &kvelta::Preset::iy> settingsIy{presetStore};
+    kvelta::PresetColumn<double, &kvelta::Preset::iz> settingsIz{presetStore};
+    kvelta::PresetColumn<double, &kvelta::Preset::speed> settingsSpeed{presetStore};
+    kvelta::PresetColumn<int, &kvelta::Preset::iterPerFrame> settingsIterPerFrame{presetStore};
+    int lastSetting = -1;
 
     QString omegaXText, omegaYText, omegaZText;
     QDir settingsDir;
@@ -152,6 +164,13 @@ public:
     // each time one is shown.
     void placeSideWindow(QWidget *side, const QWidget *other = nullptr);
 
+    // The angular velocity the panel shows (rad/s, before Speed).
+    kvelta::Vector3 panelOmega() const;
+
+signals:
+    // The settings file was written at path (each save writes it whole, once).
+    void settingsSaved(const QString &path);
+
 protected:
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -203,10 +222,10 @@ private:
     bool saveSettingsFile();
     void applySettings(const kvelta::SettingsContent &content);
     void emptyTable();
-    void releaseTable();
+    // Copies the names, the bodies and the last index from the store into their public faces.
+    void showStore();
     void loadSlotIntoPanel(int i);
     void storePanelIntoSlot(int i);
-    kvelta::Preset presetInSlot(int i) const;
     QString tableFullMessage() const;
     QString badNameMessage() const;
     bool appendSlot(const QString &name);
@@ -217,6 +236,7 @@ private:
     void applyAppearance();
     void replaceView(const QString &kind, const QString &path, const char *disambiguation);
     void setRunLook(int look);
+    void switchTrace(int axis, bool on);
     void noteMoments();
     void warn(const QString &text);
     void setupViewMenu();
@@ -224,10 +244,12 @@ private:
     void setupBodyActions();
     void retranslateBodyActions();
     void momentsFromShapeToggled(bool on);
+    // An angular velocity picked in a tool window, into the panel as if typed.
+    void takePickedOmega(const kvelta::Vector3 &omega);
     // After a mesh body was put into a new view: with the moments from the shape on, the mesh
     // checked, put on its principal axes and its moments into the panel, and the status says so.
-    // A shape already worked out from the file (when it was read to be checked) saves reading it again.
-    void applyBodyShape(const kvelta::BodyShape *known = nullptr);
+    // The shape comes from the mesh the body controller holds: the file is not read again.
+    void applyBodyShape();
     // The body a preset names, looked up like the data files; false (and a warning) when missing.
     bool loadPresetBody(const QString &name);
     void notePresetWithoutBody(int index);
@@ -256,7 +278,9 @@ private:
 
     Dialogs *dialogs;
     ReplayController *replay = nullptr;
-    QList<QByteArray> missingMeshes;     // data meshes reported missing at start, not again by each view
-    double recordSpeed = 0;              // the speed the record last saw, to notice a start from rest
-    QList<QPointer<about>> aboutWindows; // open about windows, closed with the main window
+    kvelta::BodyController bodyController; // the mesh of objectFile, read once per load
+    ExportController *exports = nullptr;   // the File menu's exports and the plot's CSV
+    QList<QByteArray> missingMeshes;       // data meshes reported missing at start, not again by each view
+    double recordSpeed = 0;                // the speed the record last saw, to notice a start from rest
+    QList<QPointer<about>> aboutWindows;   // open about windows, closed with the main window
 };

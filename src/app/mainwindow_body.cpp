@@ -49,13 +49,13 @@ void MainWindow::momentsFromShapeToggled(bool)
     applyBodyShape();
 }
 
-void MainWindow::applyBodyShape(const kvelta::BodyShape *known)
+void MainWindow::applyBodyShape()
 {
     messageLabel->setToolTip(QString());
     if (!actionMomentsFromShape->isChecked() || objectFile.isEmpty()) return;
-    const kvelta::BodyShape shape = known ? *known : kvelta::bodyShapeFromFile(QString::fromUtf8(objectFile));
     // A file that cannot be read, the view reports itself.
-    if (!shape.read) return;
+    if (!bodyController.meshOf(objectFile)) return;
+    const kvelta::BodyShape shape = bodyController.shape();
 
     QString note;
     if (shape.ok() || shape.boxFitted) {
@@ -103,6 +103,7 @@ bool MainWindow::loadPresetBody(const QString &name)
     stopBeforeLoad();
     objectFile = path.toUtf8();
     textureFile = QString();
+    bodyController.load(objectFile);
     replaceView(tr("object "), path, "object");
     applyBodyShape();
     return true;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The file actions (a new body or texture, the image and trace exports) and the appearance
+// The file actions (a new body or texture; the exports are handed to exportcontroller.cpp) and the appearance
 // actions (line width, background colour): what the File and Settings menus do apart from the
 // presets.
 #include "mainwindow.h"
@@ -11,24 +11,18 @@
 
 #include "atomicsave.h"
 #include "bodyshape.h"
+#include "exportcontroller.h"
 #include "exportpath.h"
 #include "glwidget.h"
 #include "objreader.h"
 #include "ui_mainwindow.h"
-
-namespace {
-
-// Widest image the export offers: a square of 20000 pixels is 1.6 GB of RGBA, about the most an
-// off-screen render can be asked for.
-const int kMaxExportSidePx = 20000;
-
-} // namespace
 
 void MainWindow::replaceView(const QString &kind, const QString &path, const char *disambiguation)
 {
     ui->verticalLayout_2->removeWidget(glWidget);
     delete glWidget;
     glWidget = new GLWidget(objectFile.constData(), textureFile);
+    if (!objectFile.isEmpty()) glWidget->setBodyMesh(bodyController.meshOf(objectFile));
     for (const QByteArray &mesh : missingMeshes) glWidget->missingReported(mesh);
     ui->verticalLayout_2->addWidget(glWidget);
     connect(glWidget, &GLWidget::integrationUnstable, this, &MainWindow::stopUnstable);
@@ -51,34 +45,26 @@ void MainWindow::on_actionLoad_triangulated_OBJ_triggered()
         warn(tr("Can't open ") + path);
         return;
     }
-    // Read once before the view is replaced: a file that cannot be read, or that has no
-    // triangle (empty, text, random bytes), is no body, and the current body stays.
+    // Read before the view is replaced: a file that cannot be read, or that has no triangle
+    // (empty, text, random bytes), is no body, and the current body stays. What is read here is
+    // what the view draws and what the moments come from.
     const QByteArray file = path.toUtf8();
-    // With the moments from the shape on, the mesh read here gives them too; it is let go before
-    // the new view reads its own, so that a large mesh is held only once.
-    kvelta::BodyShape shape;
-    bool shapeKnown = false;
-    {
-        kvelta::ObjMesh mesh;
-        mesh.withNormals = false;
-        switch (kvelta::loadObjFile(file.constData(), mesh)) {
-        case kvelta::ObjReadStatus::CannotOpen: warn(tr("Can't open ") + path); return;
-        case kvelta::ObjReadStatus::OutOfMemory: warn(tr("Not enough memory to load ") + path); return;
-        case kvelta::ObjReadStatus::Read: break;
-        }
-        if (mesh.triangleCount() == 0) {
-            warn(tr("No triangles in %1").arg(path));
-            return;
-        }
-        if (actionMomentsFromShape->isChecked()) {
-            shape = kvelta::bodyShapeFromMesh(mesh);
-            shapeKnown = true;
-        }
+    kvelta::ObjReadStatus status = kvelta::ObjReadStatus::CannotOpen;
+    std::shared_ptr<const kvelta::ObjMesh> mesh = kvelta::BodyController::read(file, &status);
+    switch (status) {
+    case kvelta::ObjReadStatus::CannotOpen: warn(tr("Can't open ") + path); return;
+    case kvelta::ObjReadStatus::OutOfMemory: warn(tr("Not enough memory to load ") + path); return;
+    case kvelta::ObjReadStatus::Read: break;
     }
+    if (mesh->triangleCount() == 0) {
+        warn(tr("No triangles in %1").arg(path));
+        return;
+    }
+    bodyController.hold(file, std::move(mesh));
     objectFile = file;
     textureFile = QString();
     replaceView(tr("object "), path, "object");
-    applyBodyShape(shapeKnown ? &shape : nullptr);
+    applyBodyShape();
 }
 
 void MainWindow::on_actionLoad_texture_triggered()
@@ -99,46 +85,19 @@ void MainWindow::on_actionLoad_texture_triggered()
         return;
     }
     objectFile = QByteArray();
+    bodyController.forget();
     textureFile = path;
     replaceView(tr("texture "), path, "texture");
 }
 
 void MainWindow::on_actionExport_as_image_triggered()
 {
-    bool ok = false;
-    const int w = dialogs->getInt(this, tr("Export options"), tr("Width in pixels:"), glWidget->width(), 1,
-                                  kMaxExportSidePx, 10, &ok);
-    if (!ok) return;
-    const QImage image = glWidget->renderImage(w, w);
-    if (image.isNull() || image.width() != w || image.height() != w) {
-        warn(tr("Can't render an image of %1 × %1 pixels: not enough memory or beyond the graphics driver's limits.")
-                 .arg(w));
-        return;
-    }
-    QString path =
-        askSaveFile(this, QStringLiteral("image"), tr("Export as image"), homePath, tr("Images *.png (*.png)"));
-    if (path.isEmpty()) return;
-    if (!kvelta::mayReplace(this, path, kvelta::withExtension(path, QStringLiteral("png")))) return;
-    path = kvelta::withExtension(path, QStringLiteral("png"));
-    if (!kvelta::saveAtomically(path, [&image](QIODevice &file) { return image.save(&file, "PNG"); }))
-        warn(tr("Can't write to ") + path);
-    else
-        sayWritten(path);
+    exports->exportImage();
 }
 
 void MainWindow::on_actionExport_lines_as_OBJ_triggered()
 {
-    if (!glWidget->drawLines) {
-        warn(tr("Nothing to export"));
-        return;
-    }
-    if (!glWidget->drawX && !glWidget->drawY && !glWidget->drawZ) return;
-    QString path = askSaveFile(this, QStringLiteral("lines"), tr("Export lines as OBJ"), homePath,
-                               tr("3D Objects *.obj (*.obj);;All files (*.*)"));
-    if (path.isEmpty()) return;
-    if (!kvelta::mayReplace(this, path, kvelta::withExtension(path, QStringLiteral("obj")))) return;
-    path = kvelta::withExtension(path, QStringLiteral("obj"));
-    if (glWidget->saveLineToOBJ(path)) sayWritten(path);
+    exports->exportLines();
 }
 
 QString MainWindow::askOpenFile(const QString &kind, const QString &caption, const QString &fallback,

@@ -13,8 +13,6 @@
 #include <QTextStream>
 #include <QVariant>
 
-#include <new>
-
 #include "atomicsave.h"
 #include "glwidget.h"
 #include "settingsfile.h"
@@ -27,48 +25,26 @@ namespace {
 // Selector property: the index of the preset last loaded into the panel from it.
 const char kShownPreset[] = "kveltaShownPreset";
 
-// Each preset field once: its spin box, its column in the table and its member of a Preset. The
-// order is the order in which the fields always move between panel and table: every box fires its
-// change handler as it is set, so loading a preset acts like typing the values in this order.
-// iterPerFrame is the one integer column; it reaches its box as a double and comes back truncated
-// toward zero.
+// Each numeric preset field once: its spin box and its member of a Preset. The order is the order
+// in which the fields always move between panel and store: every box fires its change handler as
+// it is set, so loading a preset acts like typing the values in this order. iterPerFrame is the
+// one integer; it reaches its box as a double and comes back truncated toward zero.
 struct PresetField {
     QDoubleSpinBox *Ui_MainWindowClass::*box;
-    double *MainWindow::*column; // a double column,
-    int *MainWindow::*intColumn; // or the integer one
-    double kvelta::Preset::*value;
-    int kvelta::Preset::*intValue;
+    double kvelta::Preset::*value; // a double field,
+    int kvelta::Preset::*intValue; // or the integer one
 };
 
 const PresetField kPresetFields[] = {
-    {&Ui_MainWindowClass::Ix, &MainWindow::settingsIx, nullptr, &kvelta::Preset::ix, nullptr},
-    {&Ui_MainWindowClass::Iy, &MainWindow::settingsIy, nullptr, &kvelta::Preset::iy, nullptr},
-    {&Ui_MainWindowClass::Iz, &MainWindow::settingsIz, nullptr, &kvelta::Preset::iz, nullptr},
-    {&Ui_MainWindowClass::WX, &MainWindow::settingsWx, nullptr, &kvelta::Preset::wx, nullptr},
-    {&Ui_MainWindowClass::WY, &MainWindow::settingsWy, nullptr, &kvelta::Preset::wy, nullptr},
-    {&Ui_MainWindowClass::WZ, &MainWindow::settingsWz, nullptr, &kvelta::Preset::wz, nullptr},
-    {&Ui_MainWindowClass::speed, &MainWindow::settingsSpeed, nullptr, &kvelta::Preset::speed, nullptr},
-    {&Ui_MainWindowClass::iterPerFrame, nullptr, &MainWindow::settingsIterPerFrame, nullptr,
-     &kvelta::Preset::iterPerFrame},
+    {&Ui_MainWindowClass::Ix, &kvelta::Preset::ix, nullptr},
+    {&Ui_MainWindowClass::Iy, &kvelta::Preset::iy, nullptr},
+    {&Ui_MainWindowClass::Iz, &kvelta::Preset::iz, nullptr},
+    {&Ui_MainWindowClass::WX, &kvelta::Preset::wx, nullptr},
+    {&Ui_MainWindowClass::WY, &kvelta::Preset::wy, nullptr},
+    {&Ui_MainWindowClass::WZ, &kvelta::Preset::wz, nullptr},
+    {&Ui_MainWindowClass::speed, &kvelta::Preset::speed, nullptr},
+    {&Ui_MainWindowClass::iterPerFrame, nullptr, &kvelta::Preset::iterPerFrame},
 };
-
-bool allocated(const MainWindow &w, const PresetField &f)
-{
-    return f.column ? w.*f.column != nullptr : w.*f.intColumn != nullptr;
-}
-
-double cell(const MainWindow &w, const PresetField &f, int slot)
-{
-    return f.column ? (w.*f.column)[slot] : double((w.*f.intColumn)[slot]);
-}
-
-void setCell(MainWindow &w, const PresetField &f, int slot, double v)
-{
-    if (f.column)
-        (w.*f.column)[slot] = v;
-    else
-        (w.*f.intColumn)[slot] = int(v);
-}
 
 double presetValue(const kvelta::Preset &p, const PresetField &f)
 {
@@ -85,43 +61,25 @@ void setPresetValue(kvelta::Preset &p, const PresetField &f, double v)
 
 } // namespace
 
-void MainWindow::releaseTable()
+void MainWindow::showStore()
 {
-    for (const PresetField &f : kPresetFields) {
-        if (f.column) {
-            delete[](this->*f.column);
-            this->*f.column = nullptr;
-        } else {
-            delete[](this->*f.intColumn);
-            this->*f.intColumn = nullptr;
-        }
-    }
+    settingsNames = presetStore.names();
+    settingsBodies.clear();
+    for (const kvelta::Preset &p : presetStore.presets()) settingsBodies.append(p.body);
+    lastSetting = presetStore.size() - 1;
 }
 
 void MainWindow::emptyTable()
 {
-    releaseTable();
-    for (const PresetField &f : kPresetFields) {
-        if (f.column)
-            this->*f.column = new (std::nothrow) double[kMaxPresets];
-        else
-            this->*f.intColumn = new (std::nothrow) int[kMaxPresets];
-    }
-    settingsNames.clear();
-    settingsBodies.clear();
-    lastSetting = -1;
+    presetStore.clear();
+    showStore();
 }
 
-// Appends a preset to the table; refuses when the table is full.
+// Appends a preset to the store; refuses when it is full.
 bool MainWindow::appendSlot(const kvelta::Preset &preset)
 {
-    if (lastSetting + 1 >= kMaxPresets) return false;
-    for (const PresetField &f : kPresetFields)
-        if (!allocated(*this, f)) return false;
-    ++lastSetting;
-    settingsNames.append(preset.name);
-    settingsBodies.append(preset.body);
-    for (const PresetField &f : kPresetFields) setCell(*this, f, lastSetting, presetValue(preset, f));
+    if (!presetStore.append(preset)) return false;
+    showStore();
     return true;
 }
 
@@ -132,15 +90,6 @@ bool MainWindow::appendSlot(const QString &name)
     return appendSlot(blank);
 }
 
-kvelta::Preset MainWindow::presetInSlot(int i) const
-{
-    kvelta::Preset p;
-    p.name = settingsNames.at(i);
-    p.body = settingsBodies.at(i);
-    for (const PresetField &f : kPresetFields) setPresetValue(p, f, cell(*this, f, i));
-    return p;
-}
-
 QString MainWindow::tableFullMessage() const
 {
     return tr("The preset table is full (%1 presets). Delete a preset before adding another.").arg(kMaxPresets);
@@ -149,20 +98,19 @@ QString MainWindow::tableFullMessage() const
 int MainWindow::findPreset(const QString &name) const
 {
     // When several presets share a name, the last one counts.
-    for (int i = lastSetting; i >= 0; --i)
-        if (settingsNames.at(i) == name) return i;
-    return -1;
+    return presetStore.find(name);
 }
 
 void MainWindow::loadSlotIntoPanel(int i)
 {
     // Each box rounds and clamps to its range and fires its handler only on a real change.
-    for (const PresetField &f : kPresetFields) (ui->*f.box)->setValue(cell(*this, f, i));
+    const kvelta::Preset preset = presetStore[i];
+    for (const PresetField &f : kPresetFields) (ui->*f.box)->setValue(presetValue(preset, f));
 }
 
 void MainWindow::storePanelIntoSlot(int i)
 {
-    for (const PresetField &f : kPresetFields) setCell(*this, f, i, (ui->*f.box)->value());
+    for (const PresetField &f : kPresetFields) setPresetValue(presetStore[i], f, (ui->*f.box)->value());
 }
 
 void MainWindow::fillSelector()
@@ -228,8 +176,8 @@ void MainWindow::ReadSettings(QString path)
 // Appends the presets read from a file (as many as the table holds) and takes its display settings.
 void MainWindow::applySettings(const kvelta::SettingsContent &content)
 {
-    for (const kvelta::Preset &p : content.presets)
-        if (!appendSlot(p)) break;
+    presetStore.appendAll(content.presets);
+    showStore();
     backgroundColor = content.color;
     lineWidth = content.lineWidth;
     motionMethod = kvelta::motionMethodFromName(content.motion.toUtf8().constData());
@@ -249,9 +197,6 @@ bool MainWindow::saveSettingsFile()
     if (!settingsDir.exists(QStringLiteral(".kvelta"))) settingsDir.mkpath(QStringLiteral(".kvelta"));
     if (settingsFile != userSettingsFile) settingsFile = userSettingsFile;
 
-    QList<kvelta::Preset> presets;
-    for (int i = 0; i <= lastSetting; ++i) presets.append(presetInSlot(i));
-
     // The new file replaces the old one only once it is completely written: a full disk or a
     // crash during the save leaves the previous presets whole. A file the user made read-only
     // is left alone; its mode is asked as well as the access check, which lets root write
@@ -262,12 +207,15 @@ bool MainWindow::saveSettingsFile()
     const bool readOnly = existing.exists() && (!existing.isWritable() || !(existing.permissions() & anyWrite));
     const bool ok = !readOnly && kvelta::saveAtomically(settingsFile, [&](QIODevice &file) {
         QTextStream out(&file);
-        kvelta::writeSettings(out, glWidget->backgroundColor, lineWidth, presets, exactMotion,
+        kvelta::writeSettings(out, glWidget->backgroundColor, lineWidth, presetStore.presets(), exactMotion,
                               actionMomentsFromShape->isChecked(), kvelta::motionMethodName(motionMethod));
         out.flush();
         return out.status() == QTextStream::Ok;
     });
-    if (!ok) warn(tr("Can't write settings to ") + settingsFile);
+    if (!ok)
+        warn(tr("Can't write settings to ") + settingsFile);
+    else
+        emit settingsSaved(settingsFile);
     return ok;
 }
 
@@ -282,7 +230,8 @@ void MainWindow::on_Settings_currentIndexChanged(int index)
         loadSlotIntoPanel(index);
         // Remembered so that a refused append can go back to the entry the panel came from.
         ui->Settings->setProperty(kShownPreset, index);
-        if (!settingsBodies.at(index).isEmpty()) loadPresetBody(settingsBodies.at(index));
+        const QString body = presetStore[index].body;
+        if (!body.isEmpty()) loadPresetBody(body);
         return;
     }
     // The selector appended a name typed by the user: it becomes a preset with the panel's values.
@@ -341,15 +290,18 @@ void MainWindow::on_delete_2_clicked()
     const int i = findPreset(name);
     if (i < 0) return;
 
-    settingsNames[i] = QString();
+    // The store is what the window shows and the file gets: the preset leaves the store, the
+    // file is written once from it, and nothing is read back.
+    const kvelta::Preset gone = presetStore.takeAt(i);
     if (!saveSettingsFile()) {
-        // Nothing was written, so the preset is not gone: keep it rather than rebuild
-        // the list from a file that may not even exist yet.
-        settingsNames[i] = name;
+        // Nothing was written, so the preset is not gone.
+        presetStore.insert(i, gone);
         return;
     }
-    emptyTable();
-    ReadSettings(settingsFile);
+    // Presets without a name are not written; the list now is the file's.
+    for (int k = presetStore.size() - 1; k >= 0; --k)
+        if (presetStore[k].name.isEmpty()) presetStore.takeAt(k);
+    showStore();
     ui->Settings->clear();
     fillSelector();
     if (current > 0) ui->Settings->setCurrentIndex(current - 1);
@@ -360,12 +312,12 @@ void MainWindow::on_delete_2_clicked()
 // user's choice, not when the window itself shows a preset (at start, after an import).
 void MainWindow::notePresetWithoutBody(int index)
 {
-    if (index < 0 || index > lastSetting || !settingsBodies.at(index).isEmpty()) return;
+    if (index < 0 || index >= presetStore.size() || !presetStore[index].body.isEmpty()) return;
     if (!actionMomentsFromShape->isChecked()) return;
     messageLabel->setText(QLatin1String("<small>")
                           + tr("Preset “%1” names no body: its moments are the typed ones, not those of the body's "
                                "shape")
-                                .arg(settingsNames.at(index))
+                                .arg(presetStore[index].name)
                                 .toHtmlEscaped()
                           + QLatin1String("</small>"));
 }

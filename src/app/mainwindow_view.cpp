@@ -13,6 +13,7 @@
 
 #include <cmath>
 
+#include "exportcontroller.h"
 #include "glwidget.h"
 #include "motionrecord.h"
 #include "phaseportrait.h"
@@ -38,6 +39,7 @@ void MainWindow::setupViewMenu()
     menuView->addAction(actionVectors);
     ui->menuBar->insertMenu(ui->menuHelp->menuAction(), menuView);
     poinsotControls = new PoinsotControls(this, menuView);
+    connect(poinsotControls, &PoinsotControls::omegaPicked, this, &MainWindow::takePickedOmega);
     retranslateViewMenu();
 
     connect(actionAngular_velocity_plot, &QAction::toggled, this, &MainWindow::showPlot);
@@ -85,6 +87,32 @@ void MainWindow::attachViewExtras()
     restartRecord();
 }
 
+kvelta::Vector3 MainWindow::panelOmega() const
+{
+    return {ui->WX->value(), ui->WY->value(), ui->WZ->value()};
+}
+
+void MainWindow::takePickedOmega(const kvelta::Vector3 &omega)
+{
+    GLWidget *v = glWidget;
+    if (!v) return;
+    // Into the panel as if typed: each box writes the view's ω and starts a new record.
+    QDoubleSpinBox *boxes[3] = {ui->WX, ui->WY, ui->WZ};
+    bool fits = true;
+    for (int i = 0; i < 3; ++i) {
+        fits = fits && omega[i] >= boxes[i]->minimum() && omega[i] <= boxes[i]->maximum();
+        boxes[i]->setValue(omega[i]);
+    }
+    // The boxes keep six decimals; the view takes ω as computed, so that L points where it was
+    // picked. Beyond the boxes' range the view keeps what they hold, as after typing.
+    if (fits) {
+        double *viewOmega[3] = {&v->omegaX, &v->omegaY, &v->omegaZ};
+        for (int i = 0; i < 3; ++i) *viewOmega[i] = omega[i] * v->speed;
+    }
+    restartRecord();
+    v->updateGL();
+}
+
 void MainWindow::restartRecord()
 {
     if (!motionRecord || !glWidget) return;
@@ -113,7 +141,7 @@ void MainWindow::showPlot(bool on)
             plotWindow = new PlotWindow(motionRecord, this);
             plotWindow->startFolder = homePath;
             plotWindow->askSaveFileName = [this](const QString &caption, const QString &dir, const QString &filter) {
-                return askSaveFile(plotWindow, QStringLiteral("csv"), caption, dir, filter);
+                return exports->askCsvFile(plotWindow, caption, dir, filter);
             };
             connect(plotWindow, &PlotWindow::written, this, &MainWindow::sayWritten);
             // The window's shortcuts work from the plot's window as well: Ctrl+G closes it

@@ -12,13 +12,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "axiscolours.h"
+
 namespace {
 
 using kvelta::Vector3;
 using Turn = std::array<double, 9>;
 
 // The triad's colours (the blue a little lighter, to read on the dark ground).
-const QColor kAxisColours[3] = {QColor(255, 90, 90), QColor(90, 235, 90), QColor(120, 140, 255)};
 const QColor kSeparatrixColour(255, 200, 0);
 const QColor kCurrentColour(245, 245, 245);
 const QColor kMeasuredColour(255, 100, 230);
@@ -243,7 +244,7 @@ void PhasePortrait::paintStatic(QImage &image)
     QVector<QLineF> currentNear, currentFar;
     split(currentCurve, currentNear, currentFar);
     for (int a = 0; a < 4; ++a) {
-        QColor col = a < 3 ? kAxisColours[a] : kSeparatrixColour;
+        QColor col = a < 3 ? kvelta::axisColour(a) : kSeparatrixColour;
         col.setAlpha(70);
         p.setPen(QPen(col, 1.0));
         p.drawLines(farLines[a]);
@@ -251,7 +252,7 @@ void PhasePortrait::paintStatic(QImage &image)
     p.setPen(QPen(QColor(245, 245, 245, 60), 1.0, Qt::DotLine));
     p.drawLines(currentFar);
     for (int a = 0; a < 3; ++a) {
-        p.setPen(QPen(kAxisColours[a], 1.6));
+        p.setPen(QPen(kvelta::axisColour(a), 1.6));
         p.drawLines(nearLines[a]);
     }
     p.setPen(QPen(kSeparatrixColour, 2.6));
@@ -289,7 +290,7 @@ void PhasePortrait::paintStatic(QImage &image)
             d[a] = sign;
             bool front;
             const QPointF at = project(d, &front);
-            QColor col = kAxisColours[a];
+            QColor col = kvelta::axisColour(a);
             if (!front) col.setAlpha(90);
             p.setPen(QPen(QColor(0, 0, 0, front ? 200 : 60), 1));
             p.setBrush(col);
@@ -321,7 +322,7 @@ void PhasePortrait::paintStatic(QImage &image)
     for (int a = 0; a < 3; ++a)
         if (circled[a])
             entries.append(
-                {kAxisColours[a], tr("Energy levels around the %1 axis").arg(QLatin1String(kAxisNames[a])), 0});
+                {kvelta::axisColour(a), tr("Energy levels around the %1 axis").arg(QLatin1String(kAxisNames[a])), 0});
     if (!separatrixCurves.empty()) entries.append({kSeparatrixColour, tr("Separatrix"), 1});
     entries.append({kCurrentColour, tr("Angular momentum L and its path"), 2});
     if (!measured.empty()) entries.append({kMeasuredColour, tr("Measured L path of the toss"), 1});

@@ -16,6 +16,7 @@
 #include <limits>
 
 #include "atomicsave.h"
+#include "axiscolours.h"
 #include "exportpath.h"
 #include "motioncsv.h"
 #include "motionrecord.h"
@@ -23,7 +24,6 @@
 namespace {
 
 // The triad's colours, so that a curve and its axis in the view look alike.
-const QColor kAxisColors[3] = {QColor(255, 77, 77), QColor(77, 255, 77), QColor(77, 77, 255)};
 const QColor kDriftColors[2] = {QColor(230, 230, 230), QColor(255, 170, 0)};
 const char *const kOmegaNames[3] = {"\xcf\x89x", "\xcf\x89y", "\xcf\x89z"}; // ωx ωy ωz
 const char *const kDriftNames[2] = {"2E", "|L|\xc2\xb2"};                   // 2E |L|²
@@ -116,7 +116,7 @@ PlotWindow::PlotWindow(const kvelta::MotionRecord *samples, QWidget *parent)
 
     for (int i = 0; i < 3; ++i) {
         omegaGraph[i] = plot->addGraph(omegaRect->axis(QCPAxis::atBottom), omegaRect->axis(QCPAxis::atLeft));
-        omegaGraph[i]->setPen(QPen(kAxisColors[i], 1));
+        omegaGraph[i]->setPen(QPen(kvelta::axisColour(i), 1));
         omegaGraph[i]->setName(QString::fromUtf8(kOmegaNames[i]));
     }
     // Each legend in a row of its own above its plot: inside, it would sit on the newest data

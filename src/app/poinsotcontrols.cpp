@@ -2,7 +2,6 @@
 #include "poinsotcontrols.h"
 
 #include <QAction>
-#include <QDoubleSpinBox>
 #include <QMenu>
 
 #include <cmath>
@@ -11,7 +10,6 @@
 #include "mainwindow.h"
 #include "phaseportrait.h"
 #include "plotwindow.h"
-#include "ui_mainwindow.h"
 
 PoinsotControls::PoinsotControls(MainWindow *window, QMenu *menu) : QObject(window), w(window)
 {
@@ -59,7 +57,7 @@ kvelta::Vector3 PoinsotControls::panelOmega() const
     // the motion's.
     const GLWidget *v = w->glWidget;
     if (v->speed != 0) return {v->omegaX / v->speed, v->omegaY / v->speed, v->omegaZ / v->speed};
-    return {w->ui->WX->value(), w->ui->WY->value(), w->ui->WZ->value()};
+    return w->panelOmega();
 }
 
 void PoinsotControls::attach()
@@ -83,30 +81,13 @@ void PoinsotControls::restart()
 
 void PoinsotControls::pickMomentumDirection(const kvelta::Vector3 &direction)
 {
-    GLWidget *v = w->glWidget;
-    if (!v) return;
+    if (!w->glWidget) return;
     const kvelta::Vector3 I = viewMoments();
     const kvelta::Vector3 now = panelOmega();
     double length = std::sqrt(std::pow(I[0] * now[0], 2) + std::pow(I[1] * now[1], 2) + std::pow(I[2] * now[2], 2));
     // A body at rest has no |L| to keep: the pick then gets a unit one.
     if (!(length > 0) || !std::isfinite(length)) length = 1;
-    const kvelta::Vector3 omega = kvelta::omegaForMomentumDirection(I, direction, length);
-    // Into the panel as if typed: each box writes the view's ω and starts a new record.
-    QDoubleSpinBox *boxes[3] = {w->ui->WX, w->ui->WY, w->ui->WZ};
-    bool fits = true;
-    for (int i = 0; i < 3; ++i) {
-        fits = fits && omega[i] >= boxes[i]->minimum() && omega[i] <= boxes[i]->maximum();
-        boxes[i]->setValue(omega[i]);
-    }
-    // The boxes keep six decimals; the view takes ω as computed, so that L points where it was
-    // picked. Beyond the boxes' range the view keeps what they hold, as after typing.
-    if (fits) {
-        v->omegaX = omega[0] * v->speed;
-        v->omegaY = omega[1] * v->speed;
-        v->omegaZ = omega[2] * v->speed;
-    }
-    QMetaObject::invokeMethod(w, "restartRecord");
-    v->updateGL();
+    emit omegaPicked(kvelta::omegaForMomentumDirection(I, direction, length));
 }
 
 void PoinsotControls::showConstruction(bool on)

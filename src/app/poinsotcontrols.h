@@ -33,9 +33,14 @@ public:
     void attach();
     // A new motion from the panel: the portrait's path starts afresh.
     void restart();
-    // The body-frame L turned to direction with its length kept: ω = I⁻¹L, written into the
-    // panel as if typed there, and exactly into the view.
+    // The body-frame L turned to direction with its length kept: ω = I⁻¹L, handed on by
+    // omegaPicked.
     void pickMomentumDirection(const kvelta::Vector3 &direction);
+
+signals:
+    // A new angular velocity in the panel's units, picked in the portrait: the window writes it
+    // into the panel as if typed there, and exactly into the view.
+    void omegaPicked(const kvelta::Vector3 &omega);
 
 private:
     void showConstruction(bool on);

@@ -12,8 +12,11 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <string>
 
 #include <sys/stat.h>
 
@@ -379,11 +382,31 @@ void readOpenFile(std::FILE *file, ObjMesh &mesh)
 
 } // namespace
 
+namespace {
+std::mutex openCountLock;
+std::map<std::string, int> &openCounts()
+{
+    static std::map<std::string, int> counts;
+    return counts;
+}
+} // namespace
+
+int objFileOpenCount(const char *path)
+{
+    const std::lock_guard<std::mutex> hold(openCountLock);
+    const auto it = openCounts().find(path ? path : "");
+    return it == openCounts().end() ? 0 : it->second;
+}
+
 ObjReadStatus loadObjFile(const char *path, ObjMesh &mesh)
 {
     clear(mesh);
     std::FILE *file = path ? openForReading(path) : nullptr;
     if (!file) return ObjReadStatus::CannotOpen;
+    {
+        const std::lock_guard<std::mutex> hold(openCountLock);
+        ++openCounts()[path];
+    }
     ObjReadStatus status = ObjReadStatus::Read;
     try {
         readOpenFile(file, mesh);

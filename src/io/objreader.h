@@ -74,6 +74,11 @@ ObjReadStatus loadObjFile(const char *path, ObjMesh &mesh);
 // The same, true only when the file was read.
 bool readObjFile(const char *path, ObjMesh &mesh);
 
+// How many times this process has opened the file at path (as given) for reading a mesh. A body
+// should be read once per load however many parts of the program want it; the window's tests
+// hold it to that.
+int objFileOpenCount(const char *path);
+
 // Same reader over text already in memory.
 void parseObj(const char *data, std::size_t size, ObjMesh &mesh);
 

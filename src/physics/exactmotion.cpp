@@ -24,6 +24,10 @@
 //   ∫ du / (1 + ν·tanh²u) = (u + √ν·atan(√ν·tanh u)) / (1 + ν).
 #include "exactmotion.h"
 
+#include <Eigen/Core>
+
+#include "rigidbody.h"
+
 #include <boost/math/special_functions/ellint_rf.hpp>
 #include <boost/math/special_functions/ellint_rj.hpp>
 #include <boost/math/special_functions/jacobi_elliptic.hpp>
@@ -432,53 +436,11 @@ void bodyMatrixFromRotation(const double R[9], double m[16])
 
 bool orthonormalise(double R[9])
 {
-    if (!allFinite(R, 9)) {
-        setIdentity(R);
-        return false;
-    }
-    // Newton–Schulz, X ← X·(3 − XᵀX)/2, converges to the nearest rotation (the orthogonal polar
-    // factor) quadratically when X is already close to one.
-    double worst = 1;
-    for (int iteration = 0; iteration < 8; ++iteration) {
-        double XtX[9], Xt[9];
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) Xt[3 * r + c] = R[3 * c + r];
-        multiply(Xt, R, XtX);
-        worst = 0;
-        for (int i = 0; i < 9; ++i) worst = std::fmax(worst, std::fabs(XtX[i] - ((i % 4 == 0) ? 1.0 : 0.0)));
-        if (worst > 0.1 || worst < 1e-15) break; // too far for the iteration, or there
-        double F[9];
-        for (int i = 0; i < 9; ++i) F[i] = ((i % 4 == 0) ? 3.0 : 0.0) - XtX[i];
-        double next[9];
-        multiply(R, F, next);
-        for (int i = 0; i < 9; ++i) R[i] = next[i] / 2;
-    }
-    const double det =
-        R[0] * (R[4] * R[8] - R[5] * R[7]) - R[1] * (R[3] * R[8] - R[5] * R[6]) + R[2] * (R[3] * R[7] - R[4] * R[6]);
-    if (worst < 1e-12 && det > 0) return true;
-    // Columns x, y by Gram–Schmidt; z = x × y keeps the frame right-handed.
-    double x[3] = {R[0], R[3], R[6]}, y[3] = {R[1], R[4], R[7]};
-    const double xl = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
-    if (!(xl > 0)) {
-        setIdentity(R);
-        return false;
-    }
-    for (double &v : x) v /= xl;
-    const double d = x[0] * y[0] + x[1] * y[1] + x[2] * y[2];
-    for (int i = 0; i < 3; ++i) y[i] -= d * x[i];
-    const double yl = std::sqrt(y[0] * y[0] + y[1] * y[1] + y[2] * y[2]);
-    if (!(yl > 1e-12 * xl)) {
-        setIdentity(R);
-        return false;
-    }
-    for (double &v : y) v /= yl;
-    const double z[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
-    for (int r = 0; r < 3; ++r) {
-        R[3 * r] = x[r];
-        R[3 * r + 1] = y[r];
-        R[3 * r + 2] = z[r];
-    }
-    return true;
+    Eigen::Map<Eigen::Matrix<double, 3, 3, Eigen::RowMajor>> rows(R);
+    Eigen::Matrix3d M = rows;
+    const bool ok = orthonormalise(M);
+    rows = M;
+    return ok;
 }
 
 double rotationAngleBetween(const double A[9], const double B[9])

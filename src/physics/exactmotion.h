@@ -88,9 +88,7 @@ private:
 void rotationFromBodyMatrix(const double m[16], double R[9]);
 void bodyMatrixFromRotation(const double R[9], double m[16]);
 
-// R made a proper rotation again: the nearest one when R is nearly orthonormal (as a matrix that
-// single precision has rounded is), its columns Gram–Schmidt-orthonormalised otherwise. Returns
-// false (and sets the identity) when R has no usable columns.
+// orthonormalise (rigidbody.h) for a row-major R[9].
 bool orthonormalise(double R[9]);
 
 // The angle (radians, 0…π) of the rotation that takes orientation A to orientation B.

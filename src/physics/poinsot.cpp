@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <Eigen/Geometry>
+
 #include "rigidbody.h"
 
 namespace kvelta {
@@ -12,19 +14,15 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-double dot(const Vector3 &a, const Vector3 &b)
+// The API's Vector3 seen as Eigen's, for its dot and cross products and norm.
+Eigen::Map<const Eigen::Vector3d> eig(const Vector3 &a)
 {
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    return Eigen::Map<const Eigen::Vector3d>(a.data());
 }
 
-Vector3 cross(const Vector3 &a, const Vector3 &b)
+Vector3 arr(const Eigen::Vector3d &v)
 {
-    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
-double norm(const Vector3 &a)
-{
-    return std::sqrt(dot(a, a));
+    return {v.x(), v.y(), v.z()};
 }
 
 bool finite(const Vector3 &a)
@@ -71,7 +69,7 @@ CurveShape curveShape(const Vector3 &I, const Vector3 &n)
     // A direction with ω = I⁻¹L along L is steady: a principal axis, or a direction in the plane
     // of two equal moments. The relative tolerance only catches rounding of such directions.
     const Vector3 w{n[0] / I[0], n[1] / I[1], n[2] / I[2]};
-    if (norm(cross(w, n)) <= 1e-14 * norm(w)) return c;
+    if (eig(w).cross(eig(n)).norm() <= 1e-14 * eig(w).norm()) return c;
 
     // Of the two families (around the smallest-moment axis, around the largest), the one whose
     // rᵢ is at most 1; next to the separatrix rounding may leave both a hair above or below, and
@@ -102,7 +100,7 @@ CurveShape curveShape(const Vector3 &I, const Vector3 &n)
 
 bool unitDirection(const Vector3 &direction, Vector3 &n)
 {
-    const double len = norm(direction);
+    const double len = eig(direction).norm();
     if (!(len > 0) || !std::isfinite(len)) return false;
     n = {direction[0] / len, direction[1] / len, direction[2] / len};
     return true;
@@ -126,8 +124,8 @@ PoinsotFrame poinsotFrame(const Vector3 &moments, double Imin, const Vector3 &om
     for (int c = 0; c < 16; ++c)
         if (!std::isfinite(bodyMatrix[c])) return f;
     const Vector3 L{moments[0] * omega[0], moments[1] * omega[1], moments[2] * omega[2]};
-    const double twoE = dot(omega, L);
-    const double lLen = norm(L);
+    const double twoE = eig(omega).dot(eig(L));
+    const double lLen = eig(L).norm();
     if (!std::isfinite(twoE) || !std::isfinite(lLen)) return f;
     // The geometry depends on the direction of ω only: worked out from ω over its largest
     // component, so that neither a tiny nor a large ω underflows or overflows on the way.
@@ -149,7 +147,7 @@ PoinsotFrame poinsotFrame(const Vector3 &moments, double Imin, const Vector3 &om
     const Vector3 lLab = toLab(bodyMatrix, {moments[0] * w[0], moments[1] * w[1], moments[2] * w[2]});
     if (!unitDirection(lLab, f.planeNormal)) return f;
     // n·(s·ω) = s·ω·L/|L| = s·2E/|L|, measured in the lab frame (where the plane is drawn).
-    f.planeOffset = dot(f.planeNormal, f.contactLab);
+    f.planeOffset = eig(f.planeNormal).dot(eig(f.contactLab));
     for (int i = 0; i < 3; ++i) f.planeCentre[i] = f.planeOffset * f.planeNormal[i];
     // u across the normal from the lab axis least aligned with it: the same axis for a whole run
     // of the exact motion, so the plane's grid does not turn.
@@ -157,8 +155,8 @@ PoinsotFrame poinsotFrame(const Vector3 &moments, double Imin, const Vector3 &om
     const double ax = std::fabs(n[0]), ay = std::fabs(n[1]), az = std::fabs(n[2]);
     Vector3 e{0, 0, 0};
     e[(ax <= ay && ax <= az) ? 0 : (ay <= az ? 1 : 2)] = 1;
-    unitDirection(cross(e, n), f.planeU);
-    f.planeV = cross(n, f.planeU);
+    unitDirection(arr(eig(e).cross(eig(n))), f.planeU);
+    f.planeV = arr(eig(n).cross(eig(f.planeU)));
     f.valid = true;
     return f;
 }
@@ -172,8 +170,8 @@ void HerpolhodeTrail::add(const PoinsotFrame &frame)
 {
     if (!frame.valid) return;
     if (!xyz.empty()) {
-        const double turned = norm(cross(normal, frame.planeNormal));
-        if (turned > kPlaneTolerance || dot(normal, frame.planeNormal) < 0
+        const double turned = eig(normal).cross(eig(frame.planeNormal)).norm();
+        if (turned > kPlaneTolerance || eig(normal).dot(eig(frame.planeNormal)) < 0
             || std::fabs(frame.planeOffset - offset) > kPlaneTolerance * offset)
             xyz.clear();
     }
@@ -184,7 +182,7 @@ void HerpolhodeTrail::add(const PoinsotFrame &frame)
     } else {
         const float *last = xyz.data() + xyz.size() - 3;
         const Vector3 step{frame.contactLab[0] - last[0], frame.contactLab[1] - last[1], frame.contactLab[2] - last[2]};
-        if (norm(step) < kMinStep) return;
+        if (eig(step).norm() < kMinStep) return;
         if (count() >= kCapacity) xyz.erase(xyz.begin(), xyz.begin() + 3 * (kCapacity / 10));
     }
     for (double c : frame.contactLab) xyz.push_back(float(c));
@@ -277,8 +275,8 @@ double herpolhodeRadius(const Vector3 &moments, const PoinsotFrame &frame)
     double r2 = 0;
     for (const Vector3 &v : ends) {
         const Vector3 x{t * v[0] / moments[0], t * v[1] / moments[1], t * v[2] / moments[2]};
-        const double along = dot(x, v); // v is the unit L there
-        r2 = std::max(r2, dot(x, x) - along * along);
+        const double along = eig(x).dot(eig(v)); // v is the unit L there
+        r2 = std::max(r2, eig(x).squaredNorm() - along * along);
     }
     return std::sqrt(std::max(0.0, r2));
 }

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include <Eigen/Geometry>
+#include <Eigen/LU>
+
 namespace kvelta {
 
 double eulerCoefficient(double a, double b, double I)
@@ -49,26 +52,49 @@ SubStep subStep(double timeStep, int iterPerFrame)
     return {dt, dt * kDegreesPerRadian};
 }
 
+bool orthonormalise(Eigen::Matrix3d &R)
+{
+    if (!R.allFinite()) {
+        R.setIdentity();
+        return false;
+    }
+    // Newton–Schulz, X ← X·(3 − XᵀX)/2, converges to the nearest rotation (the orthogonal polar
+    // factor) quadratically when X is already close to one.
+    double worst = 1;
+    for (int iteration = 0; iteration < 8; ++iteration) {
+        const Eigen::Matrix3d XtX = R.transpose() * R;
+        worst = (XtX - Eigen::Matrix3d::Identity()).cwiseAbs().maxCoeff();
+        if (worst > 0.1 || worst < 1e-15) break; // too far for the iteration, or there
+        R = R * (3 * Eigen::Matrix3d::Identity() - XtX) / 2;
+    }
+    if (worst < 1e-12 && R.determinant() > 0) return true;
+    // Columns x, y by Gram–Schmidt; z = x × y keeps the frame right-handed.
+    Eigen::Vector3d x = R.col(0), y = R.col(1);
+    const double xl = x.norm();
+    if (!(xl > 0)) {
+        R.setIdentity();
+        return false;
+    }
+    x /= xl;
+    y -= x.dot(y) * x;
+    const double yl = y.norm();
+    if (!(yl > 1e-12 * xl)) {
+        R.setIdentity();
+        return false;
+    }
+    y /= yl;
+    R.col(0) = x;
+    R.col(1) = y;
+    R.col(2) = x.cross(y);
+    return true;
+}
+
 void orthonormalizeAxes(double m[16])
 {
-    double *x = m, *y = m + 4, *z = m + 8;
-    auto dot = [](const double *a, const double *b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
-    auto normalize = [&dot](double *a) {
-        const double n = std::sqrt(dot(a, a));
-        // A column that has collapsed (or is not finite) cannot be mended here: left alone.
-        if (!(n > 0) || !std::isfinite(n)) return;
-        for (int i = 0; i < 3; ++i) a[i] /= n;
-    };
-    auto removeAlong = [&dot](double *a, const double *unit) {
-        const double d = dot(a, unit);
-        for (int i = 0; i < 3; ++i) a[i] -= d * unit[i];
-    };
-    normalize(x);
-    removeAlong(y, x);
-    normalize(y);
-    removeAlong(z, x);
-    removeAlong(z, y);
-    normalize(z);
+    Eigen::Map<Eigen::Matrix3d, 0, Eigen::OuterStride<4>> axes(m);
+    if (!axes.allFinite()) return;
+    Eigen::Matrix3d R = axes;
+    if (orthonormalise(R)) axes = R;
 }
 
 AngularVelocity rescaledForSpeed(const AngularVelocity &current, double oldSpeed, double newSpeed,

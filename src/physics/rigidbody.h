@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+#include <Eigen/Core>
+
 namespace kvelta {
 
 // Degrees per radian for the angles handed to the GL. Exactly this decimal, not 180/π: the
@@ -74,11 +76,16 @@ inline bool eulerSubStep(const EulerCoefficients &k, const SubStep &s, AngularVe
     return true;
 }
 
-// Brings the orientation part of a body matrix (GL layout: column-major 4 × 4, the body's X, Y
-// and Z axes in the first three columns) back to a rotation by Gram–Schmidt on the columns in
-// the order X, Y, Z; the rest of the matrix is left as it is. Turning the matrix thousands of
-// times a second in the GL's single precision stretches and shears it little by little; done
-// once per tick, this removes only what the rounding added.
+// The program's one orthonormaliser: R made a proper rotation again. A matrix near a rotation (a
+// turned one that rounding has stretched and sheared a little) becomes the nearest rotation, its
+// orthogonal polar factor; one farther off gets its columns X and Y by Gram–Schmidt and Z = X × Y.
+// Returns false (and sets the identity) when R is not finite or has no usable columns.
+bool orthonormalise(Eigen::Matrix3d &R);
+
+// The same for the orientation part of a body matrix (GL layout: column-major 4 × 4, the body's
+// X, Y and Z axes in the first three columns); the rest of the matrix is left as it is, and so is
+// a matrix that is not finite (the motion that made it has blown up, which its caller reports).
+// Done once per tick, it removes only what the rounding of the tick's steps added.
 void orthonormalizeAxes(double m[16]);
 
 // The angular velocity after the speed factor changed from oldSpeed to newSpeed: the current,

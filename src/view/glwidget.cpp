@@ -29,12 +29,6 @@ namespace {
 // as much as a paint in software GL, and done after every 4 ms tick it would slow the ticks down.
 const int kShowMs = 16;
 
-double *allocTrace()
-{
-    // Allocated once at full size and left uninitialised: recording never allocates.
-    return new (std::nothrow) double[GLWidget::kTraceDoubles];
-}
-
 // The bound framebuffer's w × h pixels, top row first. Read row by row straight into the
 // image's lines (BGRA bytes are ARGB32 in memory), so a large export needs no second copy.
 // A null image when the memory for it cannot be had.
@@ -96,8 +90,10 @@ QString GLWidget::legacyGLProblem(const QSurfaceFormat &format)
 GLWidget::GLWidget(const char *bodyFile, QString sphereTexture)
     : QOpenGLWidget(nullptr, Qt::WindowFlags()), bodyMatrix(model.bodyMatrix), Ix(model.Ix), Iy(model.Iy), Iz(model.Iz),
       Imin(model.Imin), kx(model.kx), ky(model.ky), kz(model.kz), omegaX(model.omega[0]), omegaY(model.omega[1]),
-      omegaZ(model.omega[2]), speed(model.speed), iterPerFrame(model.subSteps), exactMotion(model.exact),
-      exactTime(model.exactTime), ghostMatrix(model.ghostMatrix), exactApart(model.exactApart)
+      omegaZ(model.omega[2]), speed(model.speed), iterPerFrame(model.subSteps), xLines(traces[0].points),
+      yLines(traces[1].points), zLines(traces[2].points), xLinesEnd(traces[0].end), yLinesEnd(traces[1].end),
+      zLinesEnd(traces[2].end), exactMotion(model.exact), exactTime(model.exactTime), ghostMatrix(model.ghostMatrix),
+      exactApart(model.exactApart)
 {
     setFormat(requiredFormat());
     backgroundColor = QColor(Qt::black);
@@ -116,10 +112,6 @@ GLWidget::GLWidget(const char *bodyFile, QString sphereTexture)
     showTimer->setSingleShot(true);
     connect(showTimer, &QTimer::timeout, this, &GLWidget::showFrame);
     resetBody = resetView = 0;
-    xLines = allocTrace();
-    yLines = allocTrace();
-    zLines = allocTrace();
-    xLinesEnd = yLinesEnd = zLinesEnd = 2;
     lineWidth = 1.0f;
     localAngle = viewAngleX = viewAngleY = viewAngleZ = 0;
     localAxis[0] = localAxis[1] = localAxis[2] = 0;
@@ -149,9 +141,6 @@ GLWidget::~GLWidget()
         releaseGLObjects();
         doneCurrent();
     }
-    delete[] xLines;
-    delete[] yLines;
-    delete[] zLines;
 }
 
 void GLWidget::animate()
@@ -335,34 +324,22 @@ void GLWidget::changeBackgroundColor()
 
 void GLWidget::freeMemoryOfDrawXLines()
 {
-    xLinesEnd = 2;
-    delete[] xLines;
-    xLines = allocTrace();
+    traces[0].clear();
 }
 
 void GLWidget::freeMemoryOfDrawYLines()
 {
-    yLinesEnd = 2;
-    delete[] yLines;
-    yLines = allocTrace();
+    traces[1].clear();
 }
 
 void GLWidget::freeMemoryOfDrawZLines()
 {
-    zLinesEnd = 2;
-    delete[] zLines;
-    zLines = allocTrace();
+    traces[2].clear();
 }
 
 void GLWidget::freeMemoryOfDrawLines()
 {
-    xLinesEnd = yLinesEnd = zLinesEnd = 2;
-    delete[] xLines;
-    delete[] yLines;
-    delete[] zLines;
-    xLines = allocTrace();
-    yLines = allocTrace();
-    zLines = allocTrace();
+    for (kvelta::Trace &trace : traces) trace.clear();
     herpolhode.clear();
 }
 
@@ -373,13 +350,10 @@ void GLWidget::warn(const QString &text)
 
 bool GLWidget::saveLineToOBJ(QString fileName)
 {
-    const kvelta::TraceRef traces[3] = {
-        {"XLine", xLines, xLinesEnd, drawX},
-        {"YLine", yLines, yLinesEnd, drawY},
-        {"ZLine", zLines, zLinesEnd, drawZ},
-    };
-    if (kvelta::saveAtomically(
-            fileName, [&traces](const kvelta::OutputSink &sink) { return kvelta::writeTraceObj(traces, sink); }))
+    const kvelta::TraceRef refs[3] = {traces[0].ref("XLine", drawX), traces[1].ref("YLine", drawY),
+                                      traces[2].ref("ZLine", drawZ)};
+    if (kvelta::saveAtomically(fileName,
+                               [&refs](const kvelta::OutputSink &sink) { return kvelta::writeTraceObj(refs, sink); }))
         return true;
     warn(tr("Can't write to ") + fileName);
     return false;

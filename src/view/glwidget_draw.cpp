@@ -13,8 +13,10 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 
+#include "drawables.h"
 #include "glwidget_p.h"
 #include "objreader.h"
 #include "rigidbody.h"
@@ -226,11 +228,16 @@ bool GLWidget::drawTraces(bool refining)
         strips[t].g = kAxisColours[t][1];
         strips[t].b = kAxisColours[t][2];
     }
-    if (drawLines) {
-        if (drawX) recordTrace(xLines, xLinesEnd, 0, strips[0], !refining);
-        if (drawY) recordTrace(yLines, yLinesEnd, 1, strips[1], !refining);
-        if (drawZ) recordTrace(zLines, zLinesEnd, 2, strips[2], !refining);
-    }
+    const bool on[3] = {drawX, drawY, drawZ};
+    if (drawLines)
+        for (int t = 0; t < 3; ++t)
+            if (on[t]) {
+                const kvelta::TraceStrip coloured = strips[t];
+                strips[t] = traces[t].record(bodyMatrix + 4 * t, !refining);
+                strips[t].r = coloured.r;
+                strips[t].g = coloured.g;
+                strips[t].b = coloured.b;
+            }
     // The members that shape the trace pixels; the layer compares the GL state on its own.
     kvelta::TraceLayer::CallerKey key{};
     int i = 0;
@@ -290,32 +297,9 @@ void GLWidget::refineTraces()
 void GLWidget::recordTracePoints()
 {
     if (!drawLines) return;
-    kvelta::TraceStrip unused[3];
-    if (drawX) recordTrace(xLines, xLinesEnd, 0, unused[0]);
-    if (drawY) recordTrace(yLines, yLinesEnd, 1, unused[1]);
-    if (drawZ) recordTrace(zLines, zLinesEnd, 2, unused[2]);
-}
-
-void GLWidget::recordTrace(double *buffer, int &end, int column, kvelta::TraceStrip &strip, bool record)
-{
-    if (!buffer) return; // the buffer could not be allocated: nothing to record or draw
-    strip.endBefore = end;
-    int count;
-    if (record && end <= kTraceDoubles - 3) {
-        const double *axis = bodyMatrix + 4 * column;
-        buffer[end - 2] = -axis[0];
-        buffer[end - 1] = -axis[1];
-        buffer[end] = -axis[2];
-        count = (end + 1) / 3;
-        end += 3;
-    } else {
-        // Full, or not recording (between paints): keep showing what was recorded.
-        count = (end - 2) / 3;
-    }
-    strip.on = true;
-    strip.points = buffer;
-    strip.count = count;
-    strip.endAfter = end;
+    const bool on[3] = {drawX, drawY, drawZ};
+    for (int t = 0; t < 3; ++t)
+        if (on[t]) traces[t].record(bodyMatrix + 4 * t, true);
 }
 
 void GLWidget::drawObject(GLuint list)
@@ -347,18 +331,26 @@ void GLWidget::applyBackgroundColor()
 GLuint GLWidget::makeShape(const char *fileName, const float *color)
 {
     // The file is read before the list is opened, so that a failed read records nothing.
-    kvelta::ObjMesh mesh;
-    mesh.withNormals = false; // computed per triangle while the list is recorded
+    const bool body = fileName == objectFile.constData();
+    std::shared_ptr<const kvelta::ObjMesh> held = body ? bodyMesh : nullptr;
     vertexCount = 0;
     faceCount = 0;
-    // Qt 5 builds the lists again for every image export and once more at the next paint:
-    // a missing mesh is reported once per view, not at each of those rebuilds.
-    const kvelta::ObjReadStatus status = kvelta::loadObjFile(fileName, mesh);
-    if (status != kvelta::ObjReadStatus::Read && !reportedMissing.contains(QByteArray(fileName))) {
-        reportedMissing.insert(QByteArray(fileName));
-        warnLater((status == kvelta::ObjReadStatus::OutOfMemory ? tr("Not enough memory to load ") : tr("Can't open "))
-                  + QString::fromUtf8(fileName));
+    if (!held) {
+        auto mesh = std::make_shared<kvelta::ObjMesh>();
+        mesh->withNormals = false; // computed per triangle while the list is recorded
+        // Qt 5 builds the lists again for every image export and once more at the next paint:
+        // a missing mesh is reported once per view, not at each of those rebuilds.
+        const kvelta::ObjReadStatus status = kvelta::loadObjFile(fileName, *mesh);
+        if (status != kvelta::ObjReadStatus::Read && !reportedMissing.contains(QByteArray(fileName))) {
+            reportedMissing.insert(QByteArray(fileName));
+            warnLater(
+                (status == kvelta::ObjReadStatus::OutOfMemory ? tr("Not enough memory to load ") : tr("Can't open "))
+                + QString::fromUtf8(fileName));
+        }
+        held = mesh;
+        if (body && status == kvelta::ObjReadStatus::Read) bodyMesh = held;
     }
+    const kvelta::ObjMesh &mesh = *held;
     vertexCount = mesh.vertexLines;
     faceCount = mesh.faceLines;
 
@@ -366,7 +358,6 @@ GLuint GLWidget::makeShape(const char *fileName, const float *color)
     glNewList(list, GL_COMPILE);
     glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
     glColor4fv(color);
-    const bool body = fileName == objectFile.constData();
     if (body) {
         glPushMatrix();
         glMultMatrixd(meshTransform);
@@ -478,28 +469,7 @@ double GLWidget::vectorReach(int width, int height)
 // the body would be, drawn whatever hides it.
 void GLWidget::drawGhost()
 {
-    const GLfloat kGhostAlpha = 0.55f;
-    glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glLineWidth(2.0f);
-    glPushMatrix();
-    glLoadIdentity();
-    glMultMatrixd(viewMatrix);
-    glMultMatrixd(ghostMatrix);
-    glScalef(zoom, zoom, zoom); // as long as the triad's arrows
-    glBegin(GL_LINES);
-    for (int axis = 0; axis < 3; ++axis) {
-        glColor4f(kAxisColours[axis][0], kAxisColours[axis][1], kAxisColours[axis][2], kGhostAlpha);
-        glVertex3f(0.0f, 0.0f, 0.0f);
-        glVertex3f(axis == 0 ? 1.0f : 0.0f, axis == 1 ? 1.0f : 0.0f, axis == 2 ? 1.0f : 0.0f);
-    }
-    glEnd();
-    glPopMatrix();
-    glPopAttrib();
+    kvelta::GhostDrawable::draw(viewMatrix, ghostMatrix, zoom);
 }
 
 GLuint GLWidget::makeSphere(float radius, QString imageFile, int slices, int stacks)

@@ -3,6 +3,8 @@
 // themselves; nothing outside the view includes it.
 #pragma once
 
+#include "axiscolours.h"
+
 namespace kvelta {
 namespace view {
 
@@ -10,12 +12,7 @@ namespace view {
 const int kTickMs = 4;
 const float kResetZoom = 0.7f;
 
-// The colours of the body's X, Y and Z axes: the arrows of the triad, the three traces and the ghost.
-const float kAxisColours[3][4] = {
-    {1.0f, 0.3f, 0.3f, 1.0f},
-    {0.3f, 1.0f, 0.3f, 1.0f},
-    {0.3f, 0.3f, 1.0f, 1.0f},
-};
+using kvelta::kAxisColours; // axiscolours.h
 // The colours of the two vectors.
 const float kMomentumColour[4] = {1.0f, 0.9f, 0.1f, 1.0f};
 const float kOmegaColour[4] = {1.0f, 0.2f, 1.0f, 1.0f};

@@ -12,29 +12,15 @@
 #include <cmath>
 #include <vector>
 
+#include "drawables.h"
 #include "glwidget_p.h"
 #include "poinsot.h"
 
 using namespace kvelta::view;
-
-namespace {
-
-// Points of the polhode: a smooth curve at any size the view shows it.
-const int kPolhodePoints = 256;
-// Slightly outside the ellipsoid, so that its near half is drawn over the translucent shell and
-// the shell veils the far half.
-const double kPolhodeLift = 1.008;
-
-const GLfloat kPolhodeColour[4] = {0.25f, 0.95f, 1.0f, 1.0f};
-const GLfloat kHerpolhodeColour[4] = {1.0f, 0.6f, 0.15f, 1.0f};
-const GLfloat kPlaneColour[4] = {0.55f, 0.65f, 0.85f, 0.2f};
-const GLfloat kGridColour[4] = {0.75f, 0.85f, 1.0f, 0.3f};
-const GLfloat kContactColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-
-// Grid lines per half side of the plane.
-const int kGridHalfLines = 5;
-
-} // namespace
+using kvelta::kContactColour;
+using kvelta::kGridColour;
+using kvelta::kHerpolhodeColour;
+using kvelta::kPolhodeColour;
 
 kvelta::PoinsotFrame GLWidget::poinsotFrame() const
 {
@@ -54,100 +40,6 @@ void GLWidget::clearHerpolhode()
     herpolhode.clear();
 }
 
-namespace {
-
-// In the body frame (the modelview of the body is current), before the translucent ellipsoid.
-void drawPolhode(const kvelta::Vector3 &I, const kvelta::PoinsotFrame &f, float lineWidth)
-{
-    const std::vector<kvelta::Vector3> curve = kvelta::polhode(I, f, kPolhodePoints);
-    std::vector<GLfloat> xyz;
-    xyz.reserve(3 * curve.size());
-    for (const kvelta::Vector3 &x : curve)
-        for (double c : x) xyz.push_back(GLfloat(c * kPolhodeLift));
-
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_POINT_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glLineWidth(std::max(2.0f, lineWidth + 1.0f));
-    glColor4fv(kPolhodeColour);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, xyz.data());
-    glDrawArrays(GL_LINE_LOOP, 0, GLsizei(curve.size()));
-    glDisableClientState(GL_VERTEX_ARRAY);
-    // The point of contact, where the ω arrow ends.
-    glPointSize(7.0f);
-    glColor4fv(kContactColour);
-    glBegin(GL_POINTS);
-    glVertex3d(f.contactBody[0] * kPolhodeLift, f.contactBody[1] * kPolhodeLift, f.contactBody[2] * kPolhodeLift);
-    glEnd();
-    glPopAttrib();
-}
-
-// In the lab frame: the translucent plane with its grid, and the herpolhode on it. The plane
-// writes no depth, so that nothing drawn after it is hidden by it.
-void drawPlane(const kvelta::Vector3 &I, const kvelta::PoinsotFrame &f, const double *viewMatrix,
-               const kvelta::HerpolhodeTrail &trail, float lineWidth)
-{
-    // Large enough for the whole herpolhode, which never leaves the circle of herpolhodeRadius
-    // about the plane's centre, with a margin; never much smaller than the ellipsoid.
-    const double half = std::max(1.25 * kvelta::herpolhodeRadius(I, f) + 0.08, 0.45);
-    auto corner = [&f](double a, double b) {
-        glVertex3d(f.planeCentre[0] + a * f.planeU[0] + b * f.planeV[0],
-                   f.planeCentre[1] + a * f.planeU[1] + b * f.planeV[1],
-                   f.planeCentre[2] + a * f.planeU[2] + b * f.planeV[2]);
-    };
-
-    glPushMatrix();
-    glLoadIdentity();
-    glMultMatrixd(viewMatrix);
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    glColor4fv(kPlaneColour);
-    glBegin(GL_QUADS);
-    corner(-half, -half);
-    corner(half, -half);
-    corner(half, half);
-    corner(-half, half);
-    glEnd();
-
-    glLineWidth(1.0f);
-    glColor4fv(kGridColour);
-    glBegin(GL_LINES);
-    for (int k = -kGridHalfLines; k <= kGridHalfLines; ++k) {
-        const double t = half * k / kGridHalfLines;
-        corner(t, -half);
-        corner(t, half);
-        corner(-half, t);
-        corner(half, t);
-    }
-    glEnd();
-
-    if (trail.count() > 1) {
-        glLineWidth(std::max(2.0f, lineWidth + 1.0f));
-        glColor4fv(kHerpolhodeColour);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 0, trail.data());
-        glDrawArrays(GL_LINE_STRIP, 0, trail.count());
-        glDisableClientState(GL_VERTEX_ARRAY);
-    }
-    glPopAttrib();
-    glPopMatrix();
-}
-
-// Whether the plane lies beyond the ellipsoid as seen: the view draws without a projection, so
-// larger depth is farther, and the ellipsoid lies on the origin's side of the plane.
-bool planeBehind(const kvelta::PoinsotFrame &f, const double *viewMatrix)
-{
-    return viewMatrix[2] * f.planeNormal[0] + viewMatrix[6] * f.planeNormal[1] + viewMatrix[10] * f.planeNormal[2] > 0;
-}
-
-} // namespace
-
 // The polhode, and the plane when it lies beyond the ellipsoid: drawn before the ellipsoid, so
 // that its translucent shell veils them. The herpolhode takes this frame's contact point.
 void GLWidget::drawPoinsotBehind()
@@ -155,17 +47,15 @@ void GLWidget::drawPoinsotBehind()
     const kvelta::PoinsotFrame f = poinsotFrame();
     if (!f.valid) return;
     herpolhode.add(f);
-    const kvelta::Vector3 I{Ix, Iy, Iz};
-    drawPolhode(I, f, lineWidth);
-    if (planeBehind(f, viewMatrix)) drawPlane(I, f, viewMatrix, herpolhode, lineWidth);
+    kvelta::PoinsotDrawable::drawBehind({{Ix, Iy, Iz}, f, viewMatrix, &herpolhode, lineWidth});
 }
 
 // The plane when it lies before the ellipsoid: last, over it.
 void GLWidget::drawPoinsotInFront()
 {
     const kvelta::PoinsotFrame f = poinsotFrame();
-    if (!f.valid || planeBehind(f, viewMatrix)) return;
-    drawPlane({Ix, Iy, Iz}, f, viewMatrix, herpolhode, lineWidth);
+    if (!f.valid) return;
+    kvelta::PoinsotDrawable::drawInFront({{Ix, Iy, Iz}, f, viewMatrix, &herpolhode, lineWidth});
 }
 
 // ---- the tilt and the legend --------------------------------------------------------

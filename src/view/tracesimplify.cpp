@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <Eigen/Geometry>
+
 namespace kvelta {
 
 namespace {
@@ -25,21 +27,13 @@ const double kLongestListed = 8;
 // An entry links to the next in 24 bits.
 const std::size_t kMaxEntries = (std::size_t(1) << 24) - 2;
 
-inline double dot(const double *a, const double *b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-inline double norm(const double *a)
-{
-    return std::sqrt(dot(a, a));
-}
+// Three doubles seen as Eigen's vector, for its dot and cross products and norm.
+using Vec = Eigen::Map<const Eigen::Vector3d>;
 
 // The angle between two unit vectors, accurate for small angles too.
 inline double angleBetween(const double *a, const double *b)
 {
-    const double c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-    return std::atan2(norm(c), dot(a, b));
+    return std::atan2(Vec(a).cross(Vec(b)).norm(), Vec(a).dot(Vec(b)));
 }
 
 struct Cone {
@@ -58,16 +52,16 @@ bool intersect(const Cone &a, const Cone &b, Cone &out)
     if (lo > hi) return false;
     const double mid = 0.5 * (lo + hi);
     out.half = 0.5 * (hi - lo);
-    const double c = dot(a.axis, b.axis);
+    const double c = Vec(a.axis).dot(Vec(b.axis));
     double w[3] = {b.axis[0] - c * a.axis[0], b.axis[1] - c * a.axis[1], b.axis[2] - c * a.axis[2]};
-    const double wn = norm(w);
+    const double wn = Vec(w).norm();
     if (!(wn > 1e-300)) {
         std::copy(a.axis, a.axis + 3, out.axis);
         return true;
     }
     const double cm = std::cos(mid), sm = std::sin(mid);
     for (int k = 0; k < 3; ++k) out.axis[k] = cm * a.axis[k] + sm * w[k] / wn;
-    const double n = norm(out.axis);
+    const double n = Vec(out.axis).norm();
     for (double &v : out.axis) v /= n;
     return true;
 }
@@ -208,7 +202,7 @@ void TraceSimplifier::closeStrip()
 bool TraceSimplifier::extend(const double *p)
 {
     const double v[3] = {p[0] - anchorPoint[0], p[1] - anchorPoint[1], p[2] - anchorPoint[2]};
-    const double r = norm(v);
+    const double r = Vec(v).norm();
     bool free = coneFree;
     Cone cone{{axis[0], axis[1], axis[2]}, halfAngle};
     if (r > runTol) {
@@ -224,7 +218,7 @@ bool TraceSimplifier::extend(const double *p)
     // is still within the tolerance of the segment.
     const double e[3] = {double(float(p[0])) - anchorPoint[0], double(float(p[1])) - anchorPoint[1],
                          double(float(p[2])) - anchorPoint[2]};
-    const double length = norm(e);
+    const double length = Vec(e).norm();
     if (length < farthest - endSlack) return false;
     if (!free) {
         if (!(length > 0)) return false;
@@ -315,11 +309,11 @@ double TraceSimplifier::segmentDistance2(int a, const double *p) const
     vertex(a + 1, s1);
     const double d[3] = {s1[0] - s0[0], s1[1] - s0[1], s1[2] - s0[2]};
     const double w[3] = {p[0] - s0[0], p[1] - s0[1], p[2] - s0[2]};
-    const double dd = dot(d, d);
-    double t = dd > 0 ? dot(w, d) / dd : 0;
+    const double dd = Vec(d).squaredNorm();
+    double t = dd > 0 ? Vec(w).dot(Vec(d)) / dd : 0;
     t = std::min(1.0, std::max(0.0, t));
     const double q[3] = {w[0] - t * d[0], w[1] - t * d[1], w[2] - t * d[2]};
-    return dot(q, q);
+    return Vec(q).squaredNorm();
 }
 
 std::int64_t TraceSimplifier::halfCellIndex(double x) const
@@ -393,14 +387,14 @@ void TraceSimplifier::insertSegment(int a)
     const double d[3] = {s1[0] - s0[0], s1[1] - s0[1], s1[2] - s0[2]};
     // A jump across the sphere (a body turning by a large angle from one frame to the next) would
     // fill many cells for a segment that later points hardly ever run along: it is kept out.
-    if (norm(d) > kLongestListed * cellSize) return;
+    if (Vec(d).norm() > kLongestListed * cellSize) return;
     // Each cell on the segment's way lists it once, with the half-size sub-cells it passes:
     // samples at most one tolerance apart, each counted with the sub-cells within half a
     // tolerance of it, reach every sub-cell that holds a point of the segment. A point within the
     // tolerance of the segment then has the segment's nearest point in one of the sub-cells that
     // the cube of one tolerance about it touches, which is where covered() looks.
-    const int n = std::max(1, int(std::ceil(norm(d) / tol)));
-    const double reach = 0.5 * norm(d) / n;
+    const int n = std::max(1, int(std::ceil(Vec(d).norm() / tol)));
+    const double reach = 0.5 * Vec(d).norm() / n;
     struct Reached {
         std::uint64_t key;
         unsigned mask;

@@ -16,7 +16,9 @@
 
 #include "bodyshape.h"
 #include "glframe.h"
+#include "datafiles.h"
 #include "glwidget.h"
+#include "objreader.h"
 #include "mainwindow.h"
 #include "settingsfile.h"
 #include "testutil.h"
@@ -334,6 +336,38 @@ private slots:
         QCOMPARE(w->glWidget, view);
         QCOMPARE(w->objectFile, body);
         QCOMPARE(w->glWidget->Ix, 4.0); // the preset's own values
+    }
+
+    // A body is read from its file once per load, by Ctrl+O and by a preset: the view draws the
+    // mesh the window read, and the moments come from the same one. Drawing, an image export
+    // (which builds the view's lists again under Qt 5) and turning the moments off and on read
+    // nothing more.
+    void bodyReadOncePerLoad_data()
+    {
+        QTest::addColumn<bool>("byPreset");
+        QTest::newRow("Ctrl+O") << false;
+        QTest::newRow("preset") << true;
+    }
+    void bodyReadOncePerLoad()
+    {
+        QFETCH(bool, byPreset);
+        const QByteArray path =
+            (byPreset ? kvelta::findDataFile("t_handle.obj") : work.filePath("t_handle.obj")).toUtf8();
+        const int before = kvelta::objFileOpenCount(path.constData());
+        if (byPreset)
+            w->ui->Settings->setCurrentIndex(1);
+        else
+            load("t_handle.obj");
+        QCOMPARE(w->objectFile, path);
+        QVERIFY(std::abs(panel(1) - 2.194352) < 1e-6);
+        QVERIFY(w->glWidget->meshTransform[13] < 0);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(!w->glWidget->grabFramebuffer().isNull());
+        QVERIFY(!w->glWidget->renderImage(32, 32).isNull());
+        w->actionMomentsFromShape->trigger();
+        w->actionMomentsFromShape->trigger();
+        QVERIFY(!w->glWidget->grabFramebuffer().isNull());
+        QCOMPARE(kvelta::objFileOpenCount(path.constData()) - before, 1);
     }
 
     // Every shipped preset turns a body whose shape has the preset's moments, so that switching

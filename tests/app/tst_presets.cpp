@@ -424,6 +424,41 @@ private slots:
         QCOMPARE(c.lineWidth, 2.0f);
     }
 
+    // Deleting a preset writes the file once from what the window holds and reads nothing back: a
+    // file changed behind the window's back since the start is overwritten, not shown, and the
+    // presets kept keep their values to the last bit (read back, the file's six digits would round
+    // them). Values written through the public columns are what the file gets.
+    void deleteWritesOnceReadsNothing()
+    {
+        QVERIFY(prepare(false, QByteArray(), true, presetsIni(kABC)));
+        QVERIFY(start());
+        QVERIFY(testutil::writeAll(userIni(), presetsIni({"Intruder", "Other"}, "102030", "3", 5)));
+        const double wx = 0.1234567891; // more digits than the file keeps
+        w->settingsWx[2] = wx;
+        w->settingsIterPerFrame[2] = 77;
+        QSignalSpy saves(w, &MainWindow::settingsSaved);
+        w->ui->Settings->setCurrentIndex(1);
+
+        act("minus", "Beta");
+
+        QCOMPARE(catcher->texts(), QStringList());
+        QCOMPARE(saves.count(), 1);
+        const QStringList left = {"Alpha", "Gamma"};
+        QCOMPARE(items(), left);
+        QCOMPARE(w->settingsNames, left);
+        QCOMPARE(w->lastSetting, 1);
+        const kvelta::SettingsContent c = readUserIni();
+        QCOMPARE(names(c), left);
+        COMPARE_VALUES(valuesOf(c.presets[0]), fixtureValues(0));
+        Values gamma = fixtureValues(2);
+        gamma[3] = 0.123457;
+        gamma[7] = 77;
+        COMPARE_VALUES(valuesOf(c.presets[1]), gamma);
+        QCOMPARE(w->settingsWx[1], wx);
+        // The window's own appearance, not the changed file's.
+        QCOMPARE(c.color, QColor(0x20, 0x30, 0x40));
+    }
+
     // A new preset's name must read back from the settings file as it was typed: names the file
     // cannot hold are refused with a message (and nothing is written), every other one comes
     // back the same after a save and a restart. Each character in turn, by "+" and by Enter.

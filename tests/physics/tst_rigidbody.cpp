@@ -201,8 +201,9 @@ private slots:
     }
 
     // A turned body matrix stretched and sheared by 1e-3 (far more than a tick's rounding): the
-    // mended one is a rotation to the last bits, keeps the X axis's direction and Y in the X–Y
-    // plane, moves no axis by more than the damage, and keeps the rest of the matrix.
+    // mended one is a rotation to the last bits, the nearest one (the orthogonal polar factor M of
+    // the damaged D = M·P, P symmetric, so MᵀD is symmetric), moves no axis by more than the
+    // damage, and keeps the rest of the matrix.
     void orthonormalizedAxes()
     {
         const double c = std::cos(0.7), s = std::sin(0.7);
@@ -227,9 +228,17 @@ private slots:
         QVERIFY(std::fabs(m[8] - (m[1] * m[6] - m[2] * m[5])) < 1e-15);
         QVERIFY(std::fabs(m[9] - (m[2] * m[4] - m[0] * m[6])) < 1e-15);
         QVERIFY(std::fabs(m[10] - (m[0] * m[5] - m[1] * m[4])) < 1e-15);
-        // X kept its direction: the damaged X is a positive multiple of the new one.
-        const double n = std::sqrt(before[0] * before[0] + before[1] * before[1] + before[2] * before[2]);
-        for (int i = 0; i < 3; ++i) QVERIFY(std::fabs(m[i] - before[i] / n) < 1e-15);
+        // MᵀD symmetric, to the rounding of sums of three products of numbers near 1.
+        for (int a = 0; a < 3; ++a)
+            for (int b = a + 1; b < 3; ++b) {
+                double ab = 0, ba = 0;
+                for (int r = 0; r < 3; ++r) {
+                    ab += m[4 * a + r] * before[4 * b + r];
+                    ba += m[4 * b + r] * before[4 * a + r];
+                }
+                QVERIFY2(std::fabs(ab - ba) < 1e-15,
+                         qPrintable(QString("MᵀD[%1][%2] off by %3").arg(a).arg(b).arg(ab - ba)));
+            }
         for (int col = 0; col < 3; ++col)
             for (int row = 0; row < 3; ++row) QVERIFY(std::fabs(m[4 * col + row] - R[col][row]) < 3e-3);
         for (int i : {3, 7, 11, 12, 13, 14, 15}) QCOMPARE(m[i], before[i]);
