@@ -82,7 +82,7 @@ void benchVideo(GLWidget *view, const QString &tmp); // 9
 void benchPoinsot(GLWidget *view);                   // 10
 void benchTosses(const QString &tmp);                // 11
 // Child process of group 11: the peak memory of reading and fitting one recording.
-int runTossesCase(const QByteArray &path);
+int runTossesCase(const QByteArray &path, bool warm);
 // The mesh group's child processes and its test mesh.
 int runMeshCase(int argc, char **argv, const QByteArray &which, const QByteArray &path);
 int runMeshTimes(int argc, char **argv, const QByteArray &path, const QList<QByteArray> &cases, int rounds);

@@ -54,7 +54,8 @@ int main(int argc, char *argv[])
     }
     if (argc >= 4 && std::strcmp(argv[1], "--mesh-case") == 0) return runMeshCase(argc, argv, argv[2], argv[3]);
     if (argc >= 3 && std::strcmp(argv[1], "--massprops-case") == 0) return runMassPropertiesCase(argv[2]);
-    if (argc >= 3 && std::strcmp(argv[1], "--tosses-case") == 0) return runTossesCase(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "--tosses-case") == 0)
+        return runTossesCase(argv[2], argc >= 4 && std::strcmp(argv[3], "warm") == 0);
     if (argc >= 4 && std::strcmp(argv[1], "--mesh-times") == 0) {
         QList<QByteArray> cases;
         for (int i = 3; i < argc; ++i) cases << QByteArray(argv[i]);

@@ -4,6 +4,9 @@
 #include <QProcess>
 
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <vector>
 
 #include "gyrorecording.h"
@@ -25,9 +28,24 @@ double samplesKb(const kvelta::GyroSeries &s)
 } // namespace
 
 // Child process: the recording read and fitted, printed as
-// "tosses_case <peak growth kB> <samples kB> <tosses> <peak reset>".
-int runTossesCase(const QByteArray &path)
+// "tosses_case <peak growth kB> <samples kB> <tosses> <peak reset>". With `warm`, a short piece
+// of it (the first toss) is read and fitted first and its memory given back: the code of the
+// reader and the solvers is then paged in, and the growth is the data's alone.
+int runTossesCase(const QByteArray &path, bool warm)
 {
+    if (warm) {
+        kvelta::GyroSeries s;
+        kvelta::GyroReadReport report;
+        if (!kvelta::readGyroRecording(QFile::decodeName(path), s, report)) return 2;
+        kvelta::GyroSeries piece;
+        for (std::size_t i = 0; i < s.size() && s.t[i] < 30; ++i) piece.append(s.t[i], s.wx[i], s.wy[i], s.wz[i]);
+        s = kvelta::GyroSeries();
+        kvelta::fitTosses(piece);
+        piece = kvelta::GyroSeries();
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    }
     const bool peakReset = resetPeakRss();
     const long long rssBefore = statusKb("VmRSS");
     kvelta::GyroSeries s;
@@ -78,14 +96,18 @@ void benchTosses(const QString &tmp)
     }
     const double read = median(readNs), all = median(allNs);
 
-    // Peak memory: in fresh processes, three times.
-    std::vector<double> growthKb, ownKb;
+    // Peak memory: in fresh processes, three times each, cold (the solvers' code paged in by
+    // this fit too) and warm (after a fit of the first toss alone).
+    std::vector<double> growthKb, ownKb, warmKb;
     bool peakReset = true;
-    for (int rep = 0; rep < 3; ++rep) {
-        progress("tosses: peak memory, run %d of 3", rep + 1);
+    for (int rep = 0; rep < 6; ++rep) {
+        const bool warm = rep % 2 == 1;
+        progress("tosses: peak memory, run %d of 6", rep + 1);
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--tosses-case"), path});
+        QStringList arguments{QStringLiteral("--tosses-case"), path};
+        if (warm) arguments << QStringLiteral("warm");
+        p.start(QCoreApplication::applicationFilePath(), arguments);
         if (!p.waitForFinished(120000) || p.exitCode() != 0) {
             progress("tosses case failed");
             continue;
@@ -95,12 +117,12 @@ void benchTosses(const QString &tmp)
         int n, reset;
         if (std::sscanf(p.readAllStandardOutput().constData(), "tosses_case %lld %lf %d %d", &growth, &own, &n, &reset)
             == 4) {
-            growthKb.push_back(double(growth));
+            (warm ? warmKb : growthKb).push_back(double(growth));
             ownKb.push_back(own);
             peakReset = peakReset && reset;
         }
     }
-    const double growth = median(growthKb), own = median(ownKb);
+    const double growth = median(growthKb), own = median(ownKb), warmGrowth = median(warmKb);
     addRow("11a",
            QStringLiteral("gyroscope recording, %1 samples: read, find %2 of 20 tosses, fit (CPU time)")
                .arg(grouped(static_cast<long long>(samples)))
@@ -111,6 +133,11 @@ void benchTosses(const QString &tmp)
     addRow("11c", QStringLiteral("read, find and fit, peak memory growth") + (peakReset ? "" : " [peak not reset]"),
            num(growth / 1024, 1) + " MB", num(own / 1024, 1) + " MB (the samples: t, x, y, z as doubles)",
            ratioText(growth, own), "≤ 2×", verdict(growth <= 2 * own));
+    addRow("11d",
+           QStringLiteral("the same after a fit of one toss (the code paged in)")
+               + (peakReset ? "" : " [peak not reset]"),
+           num(warmGrowth / 1024, 1) + " MB", num(own / 1024, 1) + " MB (the samples)", ratioText(warmGrowth, own),
+           "≤ 2×", verdict(warmGrowth <= 2 * own));
 }
 
 } // namespace bench
