@@ -29,20 +29,6 @@ const char *const kOmegaNames[3] = {"\xcf\x89x", "\xcf\x89y", "\xcf\x89z"}; // Ï
 const char *const kDriftNames[2] = {"2E", "|L|\xc2\xb2"};                   // 2E |L|Â²
 const QColor kApartColor(120, 200, 255);
 
-// Light on the dark background of the 3D view.
-void styleAxisRect(QCPAxisRect *rect)
-{
-    const QColor fg(200, 200, 200);
-    for (QCPAxis *axis : rect->axes()) {
-        axis->setBasePen(QPen(fg));
-        axis->setTickPen(QPen(fg));
-        axis->setSubTickPen(QPen(fg));
-        axis->setTickLabelColor(fg);
-        axis->setLabelColor(fg);
-        axis->grid()->setPen(QPen(QColor(70, 70, 70), 0, Qt::DotLine));
-    }
-}
-
 // A legend in a row of its own: its entries side by side, without a frame across the width.
 void styleLegend(QCPLegend *legend)
 {
@@ -87,6 +73,20 @@ DriftTicker *driftTicker(QCPAxisRect *rect)
 }
 
 } // namespace
+
+// Light on the dark background of the 3D view.
+void PlotWindow::styleAxisRect(QCPAxisRect *rect)
+{
+    const QColor fg(200, 200, 200);
+    for (QCPAxis *axis : rect->axes()) {
+        axis->setBasePen(QPen(fg));
+        axis->setTickPen(QPen(fg));
+        axis->setSubTickPen(QPen(fg));
+        axis->setTickLabelColor(fg);
+        axis->setLabelColor(fg);
+        axis->grid()->setPen(QPen(QColor(70, 70, 70), 0, Qt::DotLine));
+    }
+}
 
 PlotWindow::PlotWindow(const kvelta::MotionRecord *samples, QWidget *parent)
     : QWidget(parent, Qt::Window), record(samples)

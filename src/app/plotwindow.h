@@ -60,6 +60,8 @@ public:
 
     // Brings the graphs up to date with the record and repaints when something changed.
     void refresh();
+    // Axes light on the dark background of the 3D view, as the plots of kvelta draw them.
+    static void styleAxisRect(QCPAxisRect *rect);
     // Writes the held samples to path; warns and leaves no file behind on failure.
     bool exportCsv(const QString &path);
 

@@ -18,52 +18,18 @@
 #include <cmath>
 
 #include "atomicsave.h"
+#include "axiscolours.h"
 #include "exactmotion.h"
 #include "exportpath.h"
 #include "phaseportrait.h"
+#include "plotwindow.h"
 #include "tossreport.h"
 #include "ui_tosseswindow.h"
 
 namespace {
 
-const QColor kAxisColors[3] = {QColor(255, 77, 77), QColor(77, 255, 77), QColor(90, 120, 255)};
 const QColor kFittedColor(235, 235, 235);
 const char *const kOmegaNames[3] = {"\xcf\x89x", "\xcf\x89y", "\xcf\x89z"}; // ωx ωy ωz
-
-void styleAxisRect(QCPAxisRect *rect)
-{
-    const QColor fg(200, 200, 200);
-    for (QCPAxis *axis : rect->axes()) {
-        axis->setBasePen(QPen(fg));
-        axis->setTickPen(QPen(fg));
-        axis->setSubTickPen(QPen(fg));
-        axis->setTickLabelColor(fg);
-        axis->setLabelColor(fg);
-        axis->grid()->setPen(QPen(QColor(70, 70, 70), 0, Qt::DotLine));
-    }
-}
-
-// The fit's own turn from the principal axes to the sensor's: small angles about x, then y,
-// then z, R = Rz·Ry·Rx, row-major (as the fit's model has it).
-void rotationMatrix(const double a[3], double R[9])
-{
-    const double cx = std::cos(a[0]), sx = std::sin(a[0]), cy = std::cos(a[1]), sy = std::sin(a[1]);
-    const double cz = std::cos(a[2]), sz = std::sin(a[2]);
-    const double rx[9] = {1, 0, 0, 0, cx, -sx, 0, sx, cx};
-    const double ry[9] = {cy, 0, sy, 0, 1, 0, -sy, 0, cy};
-    const double rz[9] = {cz, -sz, 0, sz, cz, 0, 0, 0, 1};
-    double zy[9];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            zy[3 * i + j] = 0;
-            for (int k = 0; k < 3; ++k) zy[3 * i + j] += rz[3 * i + k] * ry[3 * k + j];
-        }
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            R[3 * i + j] = 0;
-            for (int k = 0; k < 3; ++k) R[3 * i + j] += zy[3 * i + k] * rx[3 * k + j];
-        }
-}
 
 QString number(double v, int digits = 4)
 {
@@ -93,21 +59,21 @@ TossesWindow::TossesWindow(QWidget *parent) : QWidget(parent, Qt::Window), ui(ne
     QCPMarginGroup *margins = new QCPMarginGroup(plot);
     omegaRect->setMarginGroup(QCP::msLeft | QCP::msRight, margins);
     residualRect->setMarginGroup(QCP::msLeft | QCP::msRight, margins);
-    styleAxisRect(omegaRect);
-    styleAxisRect(residualRect);
+    PlotWindow::styleAxisRect(omegaRect);
+    PlotWindow::styleAxisRect(residualRect);
     for (int i = 0; i < 3; ++i) {
         measuredGraph[i] = plot->addGraph(omegaRect->axis(QCPAxis::atBottom), omegaRect->axis(QCPAxis::atLeft));
         measuredGraph[i]->setLineStyle(QCPGraph::lsNone);
-        measuredGraph[i]->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, kAxisColors[i], 3));
-        measuredGraph[i]->setPen(QPen(kAxisColors[i]));
+        measuredGraph[i]->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, kvelta::axisColour(i), 3));
+        measuredGraph[i]->setPen(QPen(kvelta::axisColour(i)));
         fittedGraph[i] = plot->addGraph(omegaRect->axis(QCPAxis::atBottom), omegaRect->axis(QCPAxis::atLeft));
         // One colour for the model, whose components the points beside it tell apart.
         fittedGraph[i]->setPen(QPen(kFittedColor, 1.3));
         if (i > 0) fittedGraph[i]->removeFromLegend();
         residualGraph[i] = plot->addGraph(residualRect->axis(QCPAxis::atBottom), residualRect->axis(QCPAxis::atLeft));
         residualGraph[i]->setLineStyle(QCPGraph::lsNone);
-        residualGraph[i]->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, kAxisColors[i], 3));
-        residualGraph[i]->setPen(QPen(kAxisColors[i]));
+        residualGraph[i]->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, kvelta::axisColour(i), 3));
+        residualGraph[i]->setPen(QPen(kvelta::axisColour(i)));
         residualGraph[i]->removeFromLegend();
     }
     omegaRect->insetLayout()->take(plot->legend);
@@ -371,7 +337,9 @@ void TossesWindow::dropToss(int toss)
 
 void TossesWindow::rotation(double R[9]) const
 {
-    rotationMatrix(joint.rotation, R);
+    const Eigen::Matrix3d m = kvelta::principalToSensor(joint.rotation);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) R[3 * r + c] = m(r, c);
 }
 
 // The fit's model: Euler's equations from the toss's ω₀ (turned back into the principal axes)

@@ -10,13 +10,6 @@ using Eigen::Matrix3d;
 using Eigen::Quaterniond;
 using Eigen::Vector3d;
 
-Matrix3d principalToSensor(const double angles[3])
-{
-    return (Eigen::AngleAxisd(angles[2], Vector3d::UnitZ()) * Eigen::AngleAxisd(angles[1], Vector3d::UnitY())
-            * Eigen::AngleAxisd(angles[0], Vector3d::UnitX()))
-        .toRotationMatrix();
-}
-
 MeasuredMotion::MeasuredMotion(std::vector<double> times, std::vector<Quaterniond> orientations,
                                std::vector<Vector3d> omegas, const double moments[3], const Vector3d &w0)
     : time(std::move(times)), turn(std::move(orientations)), omega(std::move(omegas))

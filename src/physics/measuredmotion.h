@@ -65,8 +65,4 @@ private:
     ExactMotion free;
 };
 
-// The principal frame → sensor rotation of a fit: small angles about x, then y, then z
-// (Rz·Ry·Rx), as JointFit::rotation gives them.
-Eigen::Matrix3d principalToSensor(const double angles[3]);
-
 } // namespace kvelta

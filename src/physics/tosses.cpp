@@ -47,7 +47,7 @@ struct Turn {
             m << 0, -u(2), u(1), u(2), 0, -u(0), -u(1), u(0), 0;
             return m;
         };
-        R = rz * ry * rx;
+        R = principalToSensor(a);
         dR[0] = rz * ry * cross(Eigen::Vector3d::UnitX()) * rx;
         dR[1] = rz * cross(Eigen::Vector3d::UnitY()) * ry * rx;
         dR[2] = cross(Eigen::Vector3d::UnitZ()) * rz * ry * rx;
@@ -1005,6 +1005,14 @@ JointFit fitTosses(const GyroSeries &s, const FitOptions &options)
 JointFit fitTosses(const GyroSeries &s, const std::vector<Toss> &windows, const FitOptions &options)
 {
     return fitWindows(s, windows, options, false);
+}
+
+Eigen::Matrix3d principalToSensor(const double angles[3])
+{
+    return (Eigen::AngleAxisd(angles[2], Eigen::Vector3d::UnitZ())
+            * Eigen::AngleAxisd(angles[1], Eigen::Vector3d::UnitY())
+            * Eigen::AngleAxisd(angles[0], Eigen::Vector3d::UnitX()))
+        .toRotationMatrix();
 }
 
 std::vector<std::array<double, 9>> integrateOrientation(const GyroSeries &s, std::size_t first, std::size_t last,

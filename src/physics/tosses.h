@@ -21,6 +21,8 @@
 // every moment ill-determined: any body spins steadily about a principal axis.
 #pragma once
 
+#include <Eigen/Core>
+
 #include <array>
 #include <cstddef>
 #include <vector>
@@ -87,6 +89,10 @@ JointFit fitTosses(const GyroSeries &s, const FitOptions &options = {});
 // The same with the windows given (widened, narrowed or chosen by the user): none is dropped
 // and the windows are kept as they are.
 JointFit fitTosses(const GyroSeries &s, const std::vector<Toss> &windows, const FitOptions &options = {});
+
+// The principal frame → sensor rotation of a fit: small angles about x, then y, then z
+// (Rz·Ry·Rx), as JointFit::rotation gives them.
+Eigen::Matrix3d principalToSensor(const double angles[3]);
 
 // The replay: the orientation (3×3, row-major, body → world, identity at `first`) integrated from
 // the measured ω over samples first…last, bias removed, by the midpoint rule on unit
