@@ -28,9 +28,11 @@ double samplesKb(const kvelta::GyroSeries &s)
 } // namespace
 
 // Child process: the recording read and fitted, printed as
-// "tosses_case <peak growth kB> <samples kB> <tosses> <peak reset>". With `warm`, a short piece
-// of it (the first toss) is read and fitted first and its memory given back: the code of the
-// reader and the solvers is then paged in, and the growth is the data's alone.
+// "tosses_case <peak growth kB> <samples kB> <tosses> <peak reset>". With `warm`, the first 90 s
+// of it (three tosses, so that the joint fit runs as well as each toss's) are read and fitted
+// first and their memory given back: the code of the reader and the solvers is then paged in,
+// and the growth is the data's alone. A single toss leaves the joint fit's code out: 1.4 MB of
+// libceres then still pages in during the measured fit.
 int runTossesCase(const QByteArray &path, bool warm)
 {
     if (warm) {
@@ -38,7 +40,7 @@ int runTossesCase(const QByteArray &path, bool warm)
         kvelta::GyroReadReport report;
         if (!kvelta::readGyroRecording(QFile::decodeName(path), s, report)) return 2;
         kvelta::GyroSeries piece;
-        for (std::size_t i = 0; i < s.size() && s.t[i] < 30; ++i) piece.append(s.t[i], s.wx[i], s.wy[i], s.wz[i]);
+        for (std::size_t i = 0; i < s.size() && s.t[i] < 90; ++i) piece.append(s.t[i], s.wx[i], s.wy[i], s.wz[i]);
         s = kvelta::GyroSeries();
         kvelta::fitTosses(piece);
         piece = kvelta::GyroSeries();
@@ -134,7 +136,7 @@ void benchTosses(const QString &tmp)
            num(growth / 1024, 1) + " MB", num(own / 1024, 1) + " MB (the samples: t, x, y, z as doubles)",
            ratioText(growth, own), "≤ 2×", verdict(growth <= 2 * own));
     addRow("11d",
-           QStringLiteral("the same after a fit of one toss (the code paged in)")
+           QStringLiteral("the same after a fit of the first three tosses (the code paged in)")
                + (peakReset ? "" : " [peak not reset]"),
            num(warmGrowth / 1024, 1) + " MB", num(own / 1024, 1) + " MB (the samples)", ratioText(warmGrowth, own),
            "≤ 2×", verdict(warmGrowth <= 2 * own));
