@@ -56,10 +56,10 @@ struct Turn {
 
 // Euler's equations for one body, ω̇ᵢ = aᵢ·ωⱼ·ωₖ with aᵢ = (Iⱼ − Iₖ)/Iᵢ over the cyclic (i, j, k),
 // and how each aᵢ moves with ln Iₘ (the fit's moment parameters are logarithms). With air drag c
-// (see tosses.h), ω̇ gains −c·|ω|·ω: the torque −c·|ω|·I·ω divided by I. Quadratic in ω because
-// air at these speeds is (a racket's rim at 10 rad/s moves at 3 m/s: a Reynolds number near 1e5);
-// on the real racket a linear torque −γ·I·ω fits as well (the median residual 0.71 % of |ω|
-// against 0.68 %), so the data do not decide and the physics does.
+// (see tosses.h), ω̇ gains −c·|ω|·ω: the torque −c·|ω|·I·ω divided by I. Quadratic in ω, as air
+// drag is at these speeds (a racket's rim at 10 rad/s moves at 3 m/s: a Reynolds number near
+// 1e5); on the real racket a linear torque −γ·I·ω fits about as well (median residual 0.71 % of
+// |ω| against 0.68 %), so there the data do not decide and the physics does.
 struct Body {
     double a[3];
     double da[3][3]; // ∂aᵢ/∂ln Iₘ
@@ -215,8 +215,8 @@ double median(std::vector<double> v)
 
 // One least-squares problem: segments of samples, each its own ω₀ (body frame, at the segment's
 // start time), sharing the moments (log-ratios to a reference axis), bias, rotation and drag,
-// any of which may be held fixed (the drag, unless fitted, at zero). Weak priors keep the bias and rotation near zero
-// when the data do not tell them.
+// any of which may be held fixed (the drag, unless fitted, at zero). Weak priors keep the bias
+// and rotation near zero when the data do not tell them.
 struct Problem {
     const GyroSeries &s;
     struct Segment {
