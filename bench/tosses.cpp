@@ -75,8 +75,8 @@ void benchTosses(const QString &tmp)
     const QString path = tmp + QStringLiteral("/long.csv");
 
     // Times: reading alone, and reading, finding and fitting, in turns; thread CPU time.
-    std::vector<double> readNs, allNs;
-    int found = 0;
+    std::vector<double> readNs, allNs, dragNs;
+    int found = 0, dragFound = 0;
     std::size_t samples = 0;
     for (int round = 0; round < 5; ++round) {
         progress("tosses: times, round %d of 5", round + 1);
@@ -95,8 +95,14 @@ void benchTosses(const QString &tmp)
         allNs.push_back(double(threadCpuNs() - t0));
         found = int(fit.tosses.size());
         samples = s.size();
+        // The fit with air drag as well (the recording has none: the same tosses, c near 0).
+        kvelta::FitOptions withDrag;
+        withDrag.fitDrag = true;
+        t0 = threadCpuNs();
+        dragFound = int(kvelta::fitTosses(s, withDrag).tosses.size());
+        dragNs.push_back(double(threadCpuNs() - t0));
     }
-    const double read = median(readNs), all = median(allNs);
+    const double read = median(readNs), all = median(allNs), drag = median(dragNs);
 
     // Peak memory: in fresh processes, three times each, cold (the solvers' code paged in by
     // this fit too) and warm (after a fit of the first toss alone).
@@ -140,6 +146,9 @@ void benchTosses(const QString &tmp)
                + (peakReset ? "" : " [peak not reset]"),
            num(warmGrowth / 1024, 1) + " MB", num(own / 1024, 1) + " MB (the samples)", ratioText(warmGrowth, own),
            "≤ 2×", verdict(warmGrowth <= 2 * own));
+    addRow("11e", QStringLiteral("find %1 tosses and fit them with air drag (CPU time, no reading)").arg(dragFound),
+           num(drag / 1e6, 0) + " ms", num(all / 1e6, 0) + " ms (11a: read, find, fit without drag)",
+           ratioText(drag, all), "report", "report");
 }
 
 } // namespace bench

@@ -13,7 +13,7 @@ Each scenario NAME gives, in OUTPUT-DIR:
   NAME-tab-comma.csv        tab separated, decimal comma
   NAME-semicolon-comma.csv  semicolon separated, decimal comma
   NAME.zip                  "Raw Data.csv" (comma) with meta/device.csv and meta/time.csv
-  NAME.json                 the truth: moments along the sensor's x, y, z, bias, misalignment,
+  NAME.json                 the truth: moments along the sensor's x, y, z, bias, misalignment, drag,
                             noise, and per toss the release and catch times, ω₀ (body and
                             sensor frame) and whether it flips
 
@@ -21,7 +21,8 @@ The body: principal moments I along body axes that sit a small fixed rotation aw
 sensor's. A toss: the hand holds the body (small tremor), winds it up over 0.15-0.25 s with ω
 growing along a fixed direction (a torque: it does not follow Euler's equations), releases it
 with ω₀, the body flies free (Euler's equations, RK4 at 0.5 ms, far below the noise), and the hand
-catches it (ω dies in some 0.05 s, with a jolt). Between tosses the hand turns the body slowly
+catches it (ω dies in some 0.05 s, with a jolt). A scenario may give the flight air drag: a torque
+−c·|ω|·I·ω, so that ω̇ gains −c·|ω|·ω. Between tosses the hand turns the body slowly
 now and then. The sensor reads R·ω + bias + Gaussian noise, optionally clipped at ±35 rad/s, at
 about 100 Hz with a little timing jitter.
 """
@@ -49,6 +50,9 @@ SCENARIOS = {
     "symmetric": dict(moments=(1.0, 2.0, 1.0), tosses=[((8.0, 0.0, 6.0), 1.0), ((-7.0, 0.0, 7.5), 0.9)]),
     # A fast, long flight about the middle axis: the sensor saturates at ±35 rad/s.
     "fast": dict(moments=(2.5, 1.0, 3.3), tosses=[((36.0, 0.4, 0.5), 1.4)], clip=True),
+    # The flipper in air: drag c = 0.004 per radian slows a 10 rad/s flight by some 4 % a second.
+    "dragged": dict(moments=(2.5, 1.0, 3.3), tosses=[((9.0, 0.25, 0.3), 1.1), ((-10.5, 0.2, -0.35), 0.9),
+                                                      ((8.0, -0.3, 0.25), 1.2)], drag=0.004),
     # No noise, bias or misalignment: the replay test integrates it against the exact motion.
     "clean": dict(moments=(2.5, 1.0, 3.3), tosses=[((9.0, 0.25, 0.3), 1.1)], noise=0.0, bias=(0, 0, 0),
                   misalignment=(0, 0, 0)),
@@ -81,26 +85,28 @@ def rotation(angles):
     return mm(rz, mm(ry, rx))
 
 
-def euler_rate(moments, w):
+def euler_rate(moments, w, drag=0.0):
     i1, i2, i3 = moments
-    return [(i2 - i3) / i1 * w[1] * w[2], (i3 - i1) / i2 * w[2] * w[0], (i1 - i2) / i3 * w[0] * w[1]]
+    d = drag * math.sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2])
+    return [(i2 - i3) / i1 * w[1] * w[2] - d * w[0], (i3 - i1) / i2 * w[2] * w[0] - d * w[1],
+            (i1 - i2) / i3 * w[0] * w[1] - d * w[2]]
 
 
-def rk4(moments, w, h):
-    k1 = euler_rate(moments, w)
-    k2 = euler_rate(moments, [w[i] + h / 2 * k1[i] for i in range(3)])
-    k3 = euler_rate(moments, [w[i] + h / 2 * k2[i] for i in range(3)])
-    k4 = euler_rate(moments, [w[i] + h * k3[i] for i in range(3)])
+def rk4(moments, w, h, drag=0.0):
+    k1 = euler_rate(moments, w, drag)
+    k2 = euler_rate(moments, [w[i] + h / 2 * k1[i] for i in range(3)], drag)
+    k3 = euler_rate(moments, [w[i] + h / 2 * k2[i] for i in range(3)], drag)
+    k4 = euler_rate(moments, [w[i] + h * k3[i] for i in range(3)], drag)
     return [w[i] + h / 6 * (k1[i] + 2 * k2[i] + 2 * k3[i] + k4[i]) for i in range(3)]
 
 
-def free_flight(moments, w0, times):
+def free_flight(moments, w0, times, drag=0.0):
     """ω (body frame) at each of the times (seconds after release), by RK4 at ≤ 0.5 ms."""
     out, w, t = [], list(w0), 0.0
     for target in times:
         while t < target - 1e-12:
             h = min(5e-4, target - t)
-            w = rk4(moments, w, h)
+            w = rk4(moments, w, h, drag)
             t += h
         out.append(list(w))
     return out
@@ -118,8 +124,9 @@ def flips(moments, ws):
 
 
 class Recording:
-    def __init__(self, rng, noise, bias, misalignment, clip):
+    def __init__(self, rng, noise, bias, misalignment, clip, drag=0.0):
         self.rng = rng
+        self.drag = drag
         self.noise = noise
         self.bias = bias
         self.rot = rotation(misalignment)
@@ -164,11 +171,11 @@ class Recording:
             self.emit(t, [s * c + self.tremor[i] * (1 - s) for i, c in enumerate(w0)])
         release = self.t
         times = self.sample_times(flight)
-        ws = free_flight(moments, w0, [t - release for t in times])
+        ws = free_flight(moments, w0, [t - release for t in times], self.drag)
         for t, w in zip(times, ws):
             self.emit(t, w)
         catch = self.t
-        wc = free_flight(moments, ws[-1], [catch - times[-1]])[0]
+        wc = free_flight(moments, ws[-1], [catch - times[-1]], self.drag)[0]
         jolt = [self.rng.uniform(-3, 3) for _ in range(3)]
         for t in self.sample_times(0.12):
             d = math.exp(-(t - catch) / 0.025)
@@ -207,11 +214,12 @@ def make(name, scenario, rng, out_dir, long_tosses=None, gap=2.0):
     noise = scenario.get("noise", 0.01)
     bias = scenario.get("bias", (0.02, -0.015, 0.01))
     misalignment = [math.radians(a) for a in scenario.get("misalignment", (1.5, -1.0, 0.8))]
-    rec = Recording(rng, noise, bias, misalignment, scenario.get("clip", False))
+    drag = scenario.get("drag", 0.0)
+    rec = Recording(rng, noise, bias, misalignment, scenario.get("clip", False), drag)
     moments = scenario["moments"]
     rec.t = 0.0329
     truth = dict(moments=list(moments), bias=list(bias), misalignment_rad=misalignment, noise=noise,
-                 clip=CLIP if scenario.get("clip", False) else None, rate=RATE, tosses=[])
+                 clip=CLIP if scenario.get("clip", False) else None, rate=RATE, drag=drag, tosses=[])
     tosses = scenario["tosses"] if long_tosses is None else long_tosses
     rec.held(1.5)
     for k, (w0, flight) in enumerate(tosses):

@@ -79,6 +79,14 @@ Principal moments of inertia %5, %6, %7 (density 1)</source>
         <translation>--moments используется вместе с --tosses.</translation>
     </message>
     <message>
+        <source>With --tosses: fit an air-drag torque in the flight as well; the moments, w0 and rms are then that fit&apos;s.</source>
+        <translation>С --tosses: подгонять также момент сопротивления воздуха в полёте; моменты, w0 и rms тогда берутся из этой подгонки.</translation>
+    </message>
+    <message>
+        <source>--drag goes with --tosses.</source>
+        <translation>--drag используется вместе с --tosses.</translation>
+    </message>
+    <message>
         <source>--tosses needs at least one recording.</source>
         <translation>--tosses требует хотя бы одну запись.</translation>
     </message>
@@ -1027,6 +1035,22 @@ Looked for in:
     <message>
         <source>&amp;Export table…</source>
         <translation>&amp;Экспорт таблицы…</translation>
+    </message>
+    <message>
+        <source>Fit &amp;air drag</source>
+        <translation>Учесть &amp;сопротивление воздуха</translation>
+    </message>
+    <message>
+        <source>Fit the recording again with a drag torque in the flight: its coefficient goes into the joint row</source>
+        <translation>Подогнать запись заново с моментом сопротивления воздуха в полёте: его коэффициент появится в строке совместной подгонки</translation>
+    </message>
+    <message>
+        <source>Drag c, 1/rad</source>
+        <translation>Сопротивление c, 1/рад</translation>
+    </message>
+    <message>
+        <source>fitted motion with air drag</source>
+        <translation>подогнанное движение с сопротивлением воздуха</translation>
     </message>
     <message>
         <source>Tosses: %1</source>

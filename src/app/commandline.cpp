@@ -33,6 +33,10 @@ struct Parser {
                                                            "With --tosses: fix the principal moments along the "
                                                            "sensor's x, y, z and fit only the rest."),
                                QStringLiteral("A,B,C")};
+    QCommandLineOption drag{QStringLiteral("drag"),
+                            QCoreApplication::translate("CommandLine",
+                                                        "With --tosses: fit an air-drag torque in the flight as "
+                                                        "well; the moments, w0 and rms are then that fit's.")};
     bool ok = false;
 
     explicit Parser(const QStringList &arguments)
@@ -43,6 +47,7 @@ struct Parser {
         parser.addOption(version);
         parser.addOption(tosses);
         parser.addOption(moments);
+        parser.addOption(drag);
         parser.addPositionalArgument(QStringLiteral("files"),
                                      QCoreApplication::translate("CommandLine", "Gyroscope recordings, with --tosses."),
                                      QStringLiteral("[FILE…]"));
@@ -85,6 +90,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
         error = QCoreApplication::translate("CommandLine", "Unexpected argument '%1'.").arg(stray.first());
     else if (p.parser.isSet(p.moments) && !tosses)
         error = QCoreApplication::translate("CommandLine", "--moments goes with --tosses.");
+    else if (p.parser.isSet(p.drag) && !tosses)
+        error = QCoreApplication::translate("CommandLine", "--drag goes with --tosses.");
     else if (tosses && p.parser.positionalArguments().isEmpty())
         error = QCoreApplication::translate("CommandLine", "--tosses needs at least one recording.");
     else if (tosses && p.parser.isSet(p.moments) && !parseMoments(p.parser.value(p.moments), moments))
@@ -100,8 +107,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
         result.run = false;
         result.out = QStringLiteral("kvelta " KVELTA_VERSION "\n");
     } else if (tosses) {
-        const TossReport report =
-            reportTosses(p.parser.positionalArguments(), p.parser.isSet(p.moments) ? moments : nullptr);
+        const TossReport report = reportTosses(p.parser.positionalArguments(),
+                                               p.parser.isSet(p.moments) ? moments : nullptr, p.parser.isSet(p.drag));
         result.run = false;
         result.exitCode = report.exitCode;
         result.out = report.out;
@@ -114,7 +121,7 @@ bool startsProgram(const QStringList &arguments)
 {
     Parser p(arguments);
     return p.ok && p.parser.positionalArguments().isEmpty() && !p.parser.isSet(p.help) && !p.parser.isSet(p.version)
-           && !p.parser.isSet(p.tosses) && !p.parser.isSet(p.moments);
+           && !p.parser.isSet(p.tosses) && !p.parser.isSet(p.moments) && !p.parser.isSet(p.drag);
 }
 
 QStringList withoutToolkitOptions(const QStringList &arguments)

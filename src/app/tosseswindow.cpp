@@ -2,6 +2,7 @@
 #include "tosseswindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
@@ -99,6 +100,7 @@ TossesWindow::TossesWindow(QWidget *parent) : QWidget(parent, Qt::Window), ui(ne
     connect(ui->useButton, &QPushButton::clicked, this, &TossesWindow::useThisBody);
     connect(ui->presetButton, &QPushButton::clicked, this, &TossesWindow::saveAsPreset);
     connect(ui->exportButton, &QPushButton::clicked, this, &TossesWindow::exportData);
+    connect(ui->dragCheck, &QCheckBox::toggled, this, &TossesWindow::dragToggled);
     retranslate();
 }
 
@@ -127,13 +129,14 @@ void TossesWindow::retranslate()
                               tr("Flip period, fitted, s"),
                               tr("Clipped samples"),
                               tr("Bias x, y, z, rad/s"),
-                              tr("Rotation x, y, z, °")};
+                              tr("Rotation x, y, z, °"),
+                              tr("Drag c, 1/rad")};
     ui->table->setHorizontalHeaderLabels(headers);
     ui->table->horizontalHeaderItem(Start)->setToolTip(tr("Double-click to move the toss's start"));
     ui->table->horizontalHeaderItem(End)->setToolTip(tr("Double-click to move the toss's end"));
     QCPAxisRect *omegaRect = plot->axisRect(0);
     omegaRect->axis(QCPAxis::atLeft)->setLabel(tr("ω, rad/s"));
-    fittedGraph[0]->setName(tr("fitted free motion"));
+    fittedGraph[0]->setName(joint.dragFitted ? tr("fitted motion with air drag") : tr("fitted free motion"));
     residualRect->axis(QCPAxis::atLeft)->setLabel(tr("residual, rad/s"));
     residualRect->axis(QCPAxis::atBottom)->setLabel(tr("time in the recording, s"));
     for (int i = 0; i < 3; ++i) measuredGraph[i]->setName(QString::fromUtf8(kOmegaNames[i]));
@@ -158,8 +161,9 @@ void TossesWindow::setRecording(const QString &file, const kvelta::GyroSeries &s
     path = file;
     samples = series;
     readerNotes = notes;
+    windowsChosen = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    joint = kvelta::fitTosses(samples);
+    joint = kvelta::fitTosses(samples, fitOptions());
     QApplication::restoreOverrideCursor();
     setWindowTitle(tr("Tosses: %1").arg(QFileInfo(path).fileName()));
     fillTable();
@@ -169,8 +173,36 @@ void TossesWindow::setRecording(const QString &file, const kvelta::GyroSeries &s
 void TossesWindow::refit(const std::vector<kvelta::Toss> &windows)
 {
     const int was = selectedToss();
+    windowsChosen = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    joint = windows.empty() ? kvelta::JointFit() : kvelta::fitTosses(samples, windows);
+    joint = windows.empty() ? kvelta::JointFit() : kvelta::fitTosses(samples, windows, fitOptions());
+    QApplication::restoreOverrideCursor();
+    fillTable();
+    const int count = int(joint.tosses.size());
+    selectToss(count == 0 ? -1 : std::min(std::max(was, 0), count - 1));
+}
+
+kvelta::FitOptions TossesWindow::fitOptions() const
+{
+    kvelta::FitOptions options;
+    options.fitDrag = ui->dragCheck->isChecked();
+    return options;
+}
+
+// Fitted again: over the windows found afresh (as `kvelta --tosses --drag` does) unless the user
+// has chosen them.
+void TossesWindow::dragToggled()
+{
+    if (path.isEmpty()) return;
+    if (windowsChosen) {
+        std::vector<kvelta::Toss> windows;
+        for (const kvelta::TossFit &f : joint.tosses) windows.push_back(f.toss);
+        refit(windows);
+        return;
+    }
+    const int was = selectedToss();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    joint = kvelta::fitTosses(samples, fitOptions());
     QApplication::restoreOverrideCursor();
     fillTable();
     const int count = int(joint.tosses.size());
@@ -222,6 +254,7 @@ void TossesWindow::fillTable()
         int clipped = 0;
         for (const kvelta::TossFit &f : joint.tosses) clipped += f.clipped;
         put(0, Clipped, QString::number(clipped));
+        if (joint.dragFitted) put(0, Drag, tr("%1 ± %2").arg(number(joint.drag, 3), number(joint.dragSigma, 2)));
     } else {
         put(0, Start, path.isEmpty() ? QString() : tr("no toss found"));
     }
@@ -241,7 +274,10 @@ void TossesWindow::fillTable()
         put(r, Clipped, QString::number(f.clipped));
         put(r, Bias, QString());
         put(r, Rotation, QString());
+        put(r, Drag, joint.dragFitted ? tr("%1 ± %2").arg(number(f.drag, 3), number(f.dragSigma, 2)) : QString());
     }
+    t->setColumnHidden(Drag, !joint.dragFitted);
+    fittedGraph[0]->setName(joint.dragFitted ? tr("fitted motion with air drag") : tr("fitted free motion"));
     t->resizeColumnsToContents();
 
     QString head = QDir::toNativeSeparators(path);
@@ -343,7 +379,8 @@ void TossesWindow::rotation(double R[9]) const
 }
 
 // The fit's model: Euler's equations from the toss's ω₀ (turned back into the principal axes)
-// with the toss's moments, here in closed form, then turned into the sensor's axes, plus the bias.
+// with the toss's moments, here in closed form (with drag, integrated as the fit does), then
+// turned into the sensor's axes, plus the bias.
 std::vector<std::array<double, 3>> TossesWindow::fittedOmega(int toss) const
 {
     std::vector<std::array<double, 3>> out;
@@ -356,9 +393,16 @@ std::vector<std::array<double, 3>> TossesWindow::fittedOmega(int toss) const
     const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     const kvelta::ExactMotion motion(f.moments[0], f.moments[1], f.moments[2], w0, identity);
     const double t0 = samples.t[f.toss.first];
+    double carried[3] = {w0[0], w0[1], w0[2]}, t = t0;
     for (std::size_t i = f.toss.first; i <= f.toss.last && i < samples.size(); ++i) {
         double w[3], turn[9];
-        motion.at(samples.t[i] - t0, w, turn);
+        if (joint.dragFitted) {
+            kvelta::propagateOmega(f.moments, f.drag, carried, t, samples.t[i]);
+            t = samples.t[i];
+            std::copy(carried, carried + 3, w);
+        } else {
+            motion.at(samples.t[i] - t0, w, turn);
+        }
         std::array<double, 3> m;
         for (int r = 0; r < 3; ++r)
             m[std::size_t(r)] = R[3 * r] * w[0] + R[3 * r + 1] * w[1] + R[3 * r + 2] * w[2] + joint.bias[r];

@@ -2,9 +2,10 @@
 // The Tosses window: a gyroscope recording's tosses found and fitted, a side window of its own
 // beside the main window. The table holds the joint fit (one body over all tosses) on top and
 // one row per toss below; a toss's start and end cells can be edited and a toss dropped, which
-// fits the recording again over the windows left. Selecting a toss plots its measured ω as
-// points over the fitted free motion, with the residual below, and sends its measured L path to
-// the phase portrait. Its body goes into the panel or into a preset through the main window.
+// fits the recording again over the windows left. "Fit air drag" fits it again with a drag
+// torque in the flight (the joint row then gives its coefficient). Selecting a toss plots its
+// measured ω as points over the fitted motion, with the residual below, and sends its measured L
+// path to the phase portrait. Its body goes into the panel or into a preset through the main window.
 #pragma once
 
 #include <QString>
@@ -53,6 +54,7 @@ public:
         Clipped,
         Bias,
         Rotation,
+        Drag, // shown when the drag is fitted
         Columns
     };
 
@@ -72,7 +74,8 @@ public:
     bool setWindow(int toss, double start, double end);
     void dropToss(int toss);
 
-    // The fitted free motion as the sensor sees it (bias added) at each sample of a toss's window.
+    // The fitted motion (free, or with drag when that is fitted) as the sensor sees it (bias
+    // added) at each sample of a toss's window.
     std::vector<std::array<double, 3>> fittedOmega(int toss) const;
     // The body-frame ω (bias removed, turned into the principal axes) at each sample of a toss.
     std::vector<kvelta::Vector3> principalOmega(int toss) const;
@@ -120,6 +123,8 @@ protected:
 private:
     void retranslate();
     void refit(const std::vector<kvelta::Toss> &windows);
+    void dragToggled();
+    kvelta::FitOptions fitOptions() const;
     void fillTable();
     void cellEdited(QTableWidgetItem *item);
     void selectionChanged();
@@ -132,5 +137,6 @@ private:
     kvelta::GyroSeries samples;
     QStringList readerNotes;
     kvelta::JointFit joint;
+    bool windowsChosen = false; // the user moved or dropped a window: refits keep the windows
     bool filling = false;
 };

@@ -55,11 +55,12 @@ QString tossCsvRows(const QString &file, const JointFit &fit)
     return rows;
 }
 
-TossReport reportTosses(const QStringList &files, const double *moments)
+TossReport reportTosses(const QStringList &files, const double *moments, bool drag)
 {
     TossReport report;
     report.out = tossCsvHeader() + QLatin1Char('\n');
     FitOptions options;
+    options.fitDrag = drag;
     if (moments) {
         options.fixedMoments = true;
         std::copy(moments, moments + 3, options.moments);

@@ -55,12 +55,17 @@ struct Turn {
 };
 
 // Euler's equations for one body, ω̇ᵢ = aᵢ·ωⱼ·ωₖ with aᵢ = (Iⱼ − Iₖ)/Iᵢ over the cyclic (i, j, k),
-// and how each aᵢ moves with ln Iₘ (the fit's moment parameters are logarithms).
+// and how each aᵢ moves with ln Iₘ (the fit's moment parameters are logarithms). With air drag c
+// (see tosses.h), ω̇ gains −c·|ω|·ω: the torque −c·|ω|·I·ω divided by I. Quadratic in ω, as air
+// drag is at these speeds (a racket's rim at 10 rad/s moves at 3 m/s: a Reynolds number near
+// 1e5); on the real racket a linear torque −γ·I·ω fits about as well (median residual 0.71 % of
+// |ω| against 0.68 %), so there the data do not decide and the physics does.
 struct Body {
     double a[3];
     double da[3][3]; // ∂aᵢ/∂ln Iₘ
+    double c = 0;
 
-    explicit Body(const double I[3])
+    explicit Body(const double I[3], double drag = 0) : c(drag)
     {
         for (int i = 0; i < 3; ++i) {
             const int j = (i + 1) % 3, k = (i + 2) % 3;
@@ -72,7 +77,9 @@ struct Body {
     }
     Eigen::Vector3d rate(const Eigen::Vector3d &w) const
     {
-        return {a[0] * w(1) * w(2), a[1] * w(2) * w(0), a[2] * w(0) * w(1)};
+        Eigen::Vector3d r(a[0] * w(1) * w(2), a[1] * w(2) * w(0), a[2] * w(0) * w(1));
+        if (c != 0) r -= c * w.norm() * w;
+        return r;
     }
 };
 
@@ -84,11 +91,11 @@ int stepsBetween(double t, double target, double rate)
     return std::max(1, int(std::ceil(std::abs(target - t) * std::max(rate, 1e-9) / 0.1)));
 }
 
-// Euler's equations by RK4 from (t, w) to `target`, forwards or backwards.
-void propagate(const double I[3], double w[3], double &t, double target)
+// Euler's equations (with drag c) by RK4 from (t, w) to `target`, forwards or backwards.
+void propagate(const double I[3], double w[3], double &t, double target, double drag = 0)
 {
     if (std::abs(target - t) <= 1e-12) return;
-    const Body body(I);
+    const Body body(I, drag);
     Eigen::Vector3d v(w[0], w[1], w[2]);
     const int n = stepsBetween(t, target, v.norm());
     const double h = (target - t) / n;
@@ -110,27 +117,42 @@ void propagate(const double I[3], double w[3], double &t, double target)
     t = target;
 }
 
-// ω with its sensitivities: column 0 is ω, columns 1–3 ∂ω/∂ω₀ and columns 4–5 ∂ω/∂ln I of the
-// two fitted moments (`axes`). They obey the variational equations Ṡ = (∂f/∂ω)·S + ∂f/∂θ, and
-// RK4 on the whole is RK4 on ω with its exact derivative: the Jacobian costs one sweep, not one
-// sweep per parameter, and has no finite-difference error.
-using Flow = Eigen::Matrix<double, 3, 6>;
+// ω with its sensitivities: column 0 is ω, columns 1–3 ∂ω/∂ω₀, columns 4–5 ∂ω/∂ln I of the
+// two fitted moments (`axes`) and, when drag is fitted, column 6 ∂ω/∂c. They obey the variational
+// equations Ṡ = (∂f/∂ω)·S + ∂f/∂θ, and RK4 on the whole is RK4 on ω with its exact derivative:
+// the Jacobian costs one sweep, not one sweep per parameter, and has no finite-difference error.
+// Without drag the flow keeps its six columns (and its cost).
+template <int Cols>
+using FlowOf = Eigen::Matrix<double, 3, Cols>;
+using Flow = FlowOf<6>;
+using DragFlow = FlowOf<7>;
 
-Flow flowRate(const Body &body, const int axes[2], const Flow &y)
+template <int Cols>
+FlowOf<Cols> flowRate(const Body &body, const int axes[2], const FlowOf<Cols> &y)
 {
     const double w0 = y(0, 0), w1 = y(1, 0), w2 = y(2, 0);
     Eigen::Matrix3d J;
     J << 0, body.a[0] * w2, body.a[0] * w1, body.a[1] * w2, 0, body.a[1] * w0, body.a[2] * w1, body.a[2] * w0, 0;
-    Flow d;
+    FlowOf<Cols> d;
     d.col(0) = body.rate(y.col(0));
-    d.template block<3, 5>(0, 1) = J * y.template block<3, 5>(0, 1);
+    d.template block<3, Cols - 1>(0, 1) = J * y.template block<3, Cols - 1>(0, 1);
     const Eigen::Vector3d products(w1 * w2, w2 * w0, w0 * w1);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 3; ++i) d(i, 4 + c) += body.da[i][axes[c]] * products(i);
+    if constexpr (Cols == 7) {
+        // The drag term −c·|ω|·ω: ∂/∂ω = −c·(|ω|·1 + ω·ωᵀ/|ω|), ∂/∂c = −|ω|·ω.
+        const Eigen::Vector3d w = y.col(0);
+        const double norm = w.norm();
+        Eigen::Matrix3d D = norm * Eigen::Matrix3d::Identity();
+        if (norm > 0) D += w * w.transpose() / norm;
+        d.template block<3, 6>(0, 1) -= body.c * D * y.template block<3, 6>(0, 1);
+        d.col(6) -= norm * w;
+    }
     return d;
 }
 
-void propagateFlow(const Body &body, const int axes[2], Flow &y, double &t, double target)
+template <int Cols>
+void propagateFlow(const Body &body, const int axes[2], FlowOf<Cols> &y, double &t, double target)
 {
     if (std::abs(target - t) <= 1e-12) return;
     const int n = stepsBetween(t, target, y.col(0).norm());
@@ -138,13 +160,13 @@ void propagateFlow(const Body &body, const int axes[2], Flow &y, double &t, doub
     for (int step = 0; step < n; ++step) {
         if (!(y.col(0).norm() < 1e4)) {
             y.col(0).setConstant(1e4);
-            y.rightCols<5>().setZero();
+            y.template rightCols<Cols - 1>().setZero();
             break;
         }
-        const Flow k1 = flowRate(body, axes, y);
-        const Flow k2 = flowRate(body, axes, y + 0.5 * h * k1);
-        const Flow k3 = flowRate(body, axes, y + 0.5 * h * k2);
-        const Flow k4 = flowRate(body, axes, y + h * k3);
+        const FlowOf<Cols> k1 = flowRate<Cols>(body, axes, y);
+        const FlowOf<Cols> k2 = flowRate<Cols>(body, axes, y + 0.5 * h * k1);
+        const FlowOf<Cols> k3 = flowRate<Cols>(body, axes, y + 0.5 * h * k2);
+        const FlowOf<Cols> k4 = flowRate<Cols>(body, axes, y + h * k3);
         y += h / 6 * (k1 + 2 * k2 + 2 * k3 + k4);
     }
     t = target;
@@ -192,9 +214,9 @@ double median(std::vector<double> v)
 }
 
 // One least-squares problem: segments of samples, each its own ω₀ (body frame, at the segment's
-// start time), sharing the moments (log-ratios to a reference axis), bias and rotation, any of
-// which may be held fixed. Weak priors keep the bias and rotation near zero when the data do not
-// tell them.
+// start time), sharing the moments (log-ratios to a reference axis), bias, rotation and drag,
+// any of which may be held fixed (the drag, unless fitted, at zero). Weak priors keep the bias
+// and rotation near zero when the data do not tell them.
 struct Problem {
     const GyroSeries &s;
     struct Segment {
@@ -202,14 +224,16 @@ struct Problem {
         double t0 = 0;
     };
     std::vector<Segment> segments;
-    bool fitMoments = true, fitBias = true, fitRotation = true;
+    bool fitMoments = true, fitBias = true, fitRotation = true, fitDrag = false;
     int ref = 0; // the axis whose moment is fixed at 1 while fitting
-    double moments[3] = {1, 1, 1}, bias[3] = {0, 0, 0}, angles[3] = {0, 0, 0};
+    double moments[3] = {1, 1, 1}, bias[3] = {0, 0, 0}, angles[3] = {0, 0, 0}, drag = 0;
 
     explicit Problem(const GyroSeries &series) : s(series) {}
 
     int momentParams() const { return fitMoments ? 2 : 0; }
-    int sharedParams() const { return momentParams() + (fitBias ? 3 : 0) + (fitRotation ? 3 : 0); }
+    int dragAt() const { return momentParams() + (fitBias ? 3 : 0) + (fitRotation ? 3 : 0); }
+    int sharedParams() const { return dragAt() + (fitDrag ? 1 : 0); }
+    double dragOf(const Eigen::VectorXd &x) const { return fitDrag ? x(dragAt()) : 0.0; }
     int inputs() const { return sharedParams() + 3 * int(segments.size()); }
     int priorRows() const { return (fitBias ? 3 : 0) + (fitRotation ? 3 : 0); }
     int rowOffset(std::size_t k) const
@@ -240,6 +264,7 @@ struct Problem {
             for (double b : bias) x(p++) = b;
         if (fitRotation)
             for (double a : angles) x(p++) = a;
+        if (fitDrag) x(p++) = drag;
         for (const auto &w : w0)
             for (double c : w) x(p++) = c;
         return x;
@@ -268,36 +293,48 @@ struct Problem {
 
     // Segment k's residuals into f and, with J, their Jacobian in compact form: the shared
     // parameters' columns, then the segment's own ω₀ (the other segments' columns are zero).
+    // `c` is the drag coefficient, used only when it is fitted.
     void segment(std::size_t k, const Eigen::Vector3d &w0, const double I[3], const double b[3], const Turn &turn,
-                 Eigen::Ref<Eigen::VectorXd> f, Eigen::MatrixXd *J = nullptr) const
+                 double c, Eigen::Ref<Eigen::VectorXd> f, Eigen::MatrixXd *J = nullptr) const
     {
-        const Body body(I);
+        if (fitDrag)
+            segmentWith<7>(k, w0, I, b, turn, c, f, J);
+        else
+            segmentWith<6>(k, w0, I, b, turn, 0, f, J);
+    }
+
+    template <int Cols>
+    void segmentWith(std::size_t k, const Eigen::Vector3d &w0, const double I[3], const double b[3], const Turn &turn,
+                     double c, Eigen::Ref<Eigen::VectorXd> f, Eigen::MatrixXd *J) const
+    {
+        const Body body(I, c);
         int axes[2];
         otherAxes(axes);
-        Flow y = Flow::Zero();
+        FlowOf<Cols> y = FlowOf<Cols>::Zero();
         y.col(0) = w0;
-        y.block<3, 3>(0, 1).setIdentity();
+        y.template block<3, 3>(0, 1).setIdentity();
         double t = segments[k].t0;
         const int biasAt = momentParams(), turnAt = biasAt + (fitBias ? 3 : 0), own = sharedParams();
         if (J) J->setZero(3 * int(segments[k].samples.size()), own + 3);
         int row = 0;
         for (std::size_t i : segments[k].samples) {
             if (J) {
-                propagateFlow(body, axes, y, t, s.t[i]);
+                propagateFlow<Cols>(body, axes, y, t, s.t[i]);
             } else {
                 double w[3] = {y(0, 0), y(1, 0), y(2, 0)};
-                propagate(I, w, t, s.t[i]);
+                propagate(I, w, t, s.t[i], c);
                 y.col(0) = Eigen::Vector3d(w[0], w[1], w[2]);
             }
             const Eigen::Vector3d w = y.col(0);
             const Eigen::Vector3d m(s.wx[i], s.wy[i], s.wz[i]);
             f.segment<3>(row) = turn.R * w + Eigen::Vector3d(b[0], b[1], b[2]) - m;
             if (J) {
-                J->block<3, 3>(row, own) = turn.R * y.block<3, 3>(0, 1);
-                if (fitMoments) J->block<3, 2>(row, 0) = turn.R * y.block<3, 2>(0, 4);
+                J->block<3, 3>(row, own) = turn.R * y.template block<3, 3>(0, 1);
+                if (fitMoments) J->block<3, 2>(row, 0) = turn.R * y.template block<3, 2>(0, 4);
                 if (fitBias) J->block<3, 3>(row, biasAt).setIdentity();
                 if (fitRotation)
-                    for (int c = 0; c < 3; ++c) J->block<3, 1>(row, turnAt + c) = turn.dR[c] * w;
+                    for (int q = 0; q < 3; ++q) J->block<3, 1>(row, turnAt + q) = turn.dR[q] * w;
+                if constexpr (Cols == 7) J->block<3, 1>(row, dragAt()) = turn.R * y.col(6);
             }
             row += 3;
         }
@@ -314,15 +351,16 @@ struct Problem {
         unpack(x, I, b, a);
         const Turn turn(a);
         const int shared = sharedParams();
+        const double c = dragOf(x);
         Eigen::MatrixXd block;
         int row = 0;
         for (std::size_t k = 0; k < segments.size(); ++k) {
             const int n = 3 * int(segments[k].samples.size());
-            segment(k, x.segment<3>(shared + 3 * int(k)), I, b, turn, f.segment(row, n), put ? &block : nullptr);
+            segment(k, x.segment<3>(shared + 3 * int(k)), I, b, turn, c, f.segment(row, n), put ? &block : nullptr);
             if (put)
-                for (int c = 0; c < shared + 3; ++c) {
-                    const int column = c < shared ? c : shared + 3 * int(k) + (c - shared);
-                    for (int r = 0; r < n; ++r) (*put)(row + r, column, block(r, c));
+                for (int q = 0; q < shared + 3; ++q) {
+                    const int column = q < shared ? q : shared + 3 * int(k) + (q - shared);
+                    for (int r = 0; r < n; ++r) (*put)(row + r, column, block(r, q));
                 }
             row += n;
         }
@@ -369,7 +407,7 @@ struct Functor : Eigen::DenseFunctor<double> {
 };
 
 // All tosses together, for Ceres: one residual block per toss over the shared parameter
-// blocks (moments, bias, turn) and the toss's own ω₀.
+// blocks (moments, bias, turn), the toss's own ω₀ and, when fitted, the shared drag.
 class TossCost : public ceres::CostFunction
 {
 public:
@@ -377,6 +415,7 @@ public:
     {
         set_num_residuals(3 * int(p.segments[k].samples.size()));
         for (int size : {2, 3, 3, 3}) mutable_parameter_block_sizes()->push_back(size);
+        if (p.fitDrag) mutable_parameter_block_sizes()->push_back(1);
     }
 
     bool Evaluate(double const *const *parameters, double *residuals, double **jacobians) const override
@@ -394,15 +433,18 @@ public:
         const int n = num_residuals();
         Eigen::Map<Eigen::VectorXd> f(residuals, n);
         const Eigen::Vector3d w0(parameters[3][0], parameters[3][1], parameters[3][2]);
+        const double c = p.fitDrag ? parameters[4][0] : 0;
         if (!jacobians) {
-            p.segment(segmentIndex, w0, I, b, Turn(a), f);
+            p.segment(segmentIndex, w0, I, b, Turn(a), c, f);
             return true;
         }
         Eigen::MatrixXd block;
-        p.segment(segmentIndex, w0, I, b, Turn(a), f, &block);
-        // The compact block's columns: moments (2), bias (3), turn (3), ω₀ (3), all fitted here.
-        const int offsets[4] = {0, 2, 5, 8}, sizes[4] = {2, 3, 3, 3};
-        for (int q = 0; q < 4; ++q)
+        p.segment(segmentIndex, w0, I, b, Turn(a), c, f, &block);
+        // The compact block's columns: moments (2), bias (3), turn (3), drag (1, when fitted),
+        // ω₀ (3), all fitted here; the drag's parameter block comes last.
+        const int drag = p.fitDrag ? 1 : 0;
+        const int offsets[5] = {0, 2, 5, 8 + drag, 8}, sizes[5] = {2, 3, 3, 3, 1};
+        for (int q = 0; q < 4 + drag; ++q)
             if (jacobians[q])
                 Eigen::Map<Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>(
                     jacobians[q], n, sizes[q]) = block.middleCols(offsets[q], sizes[q]);
@@ -448,7 +490,7 @@ Eigen::MatrixXd normalMatrix(const Problem &p, const Eigen::VectorXd &x)
     Eigen::MatrixXd block;
     for (std::size_t k = 0; k < p.segments.size(); ++k) {
         Eigen::VectorXd f(3 * p.segments[k].samples.size());
-        p.segment(k, x.segment<3>(shared + 3 * int(k)), I, b, turn, f, &block);
+        p.segment(k, x.segment<3>(shared + 3 * int(k)), I, b, turn, p.dragOf(x), f, &block);
         const Eigen::MatrixXd local = block.transpose() * block;
         auto column = [&](int c) { return c < shared ? c : shared + 3 * int(k) + (c - shared); };
         for (int c = 0; c < shared + 3; ++c)
@@ -518,12 +560,16 @@ Solution solveJoint(const Problem &p, Eigen::VectorXd x)
     std::vector<std::array<double, 3>> w0(p.segments.size());
     for (std::size_t k = 0; k < p.segments.size(); ++k)
         for (int j = 0; j < 3; ++j) w0[k][std::size_t(j)] = x(p.sharedParams() + 3 * int(k) + j);
+    double drag = p.dragOf(x);
 
     ceres::Problem::Options problemOptions;
     problemOptions.cost_function_ownership = ceres::TAKE_OWNERSHIP;
     ceres::Problem problem(problemOptions);
-    for (std::size_t k = 0; k < full.segments.size(); ++k)
-        problem.AddResidualBlock(new TossCost(full, k), nullptr, moments, b, a, w0[k].data());
+    for (std::size_t k = 0; k < full.segments.size(); ++k) {
+        std::vector<double *> blocks{moments, b, a, w0[k].data()};
+        if (p.fitDrag) blocks.push_back(&drag);
+        problem.AddResidualBlock(new TossCost(full, k), nullptr, blocks);
+    }
     if (p.fitBias) problem.AddResidualBlock(new PriorCost(Problem::kBiasPrior), nullptr, b);
     if (p.fitRotation) problem.AddResidualBlock(new PriorCost(Problem::kTurnPrior), nullptr, a);
     if (!p.fitMoments) problem.SetParameterBlockConstant(moments);
@@ -548,6 +594,7 @@ Solution solveJoint(const Problem &p, Eigen::VectorXd x)
         for (double v : b) x(q++) = v;
     if (p.fitRotation)
         for (double v : a) x(q++) = v;
+    if (p.fitDrag) x(q++) = drag;
     for (const auto &w : w0)
         for (double v : w) x(q++) = v;
     return finish(p, x);
@@ -616,12 +663,13 @@ std::vector<Eigen::Vector3d> modelOver(const Problem &p, const Eigen::VectorXd &
     const Turn turn(a);
     const Eigen::Vector3d bias(b[0], b[1], b[2]);
     const int q = p.sharedParams();
+    const double c = p.dragOf(x);
     std::vector<Eigen::Vector3d> out(hi - lo + 1);
     for (int direction : {-1, 1}) {
         double w[3] = {x(q), x(q + 1), x(q + 2)};
         double t = p.s.t[start];
         for (std::size_t i = start;; i += std::size_t(direction)) {
-            propagate(I, w, t, p.s.t[i]);
+            propagate(I, w, t, p.s.t[i], c);
             if (i >= lo && i <= hi) out[i - lo] = turn.R * Eigen::Vector3d(w[0], w[1], w[2]) + bias;
             if ((direction < 0 && i <= lo) || (direction > 0 && i >= hi)) break;
         }
@@ -629,16 +677,18 @@ std::vector<Eigen::Vector3d> modelOver(const Problem &p, const Eigen::VectorXd &
     return out;
 }
 
-// Fits one toss: the moments (unless fixed) and ω₀, with bias and rotation held. Long windows
-// are fitted over a growing part of them, so that a wrong minimum is not reached in one jump.
-// With `refine`, the window's edges then move to where the fitted motion stops explaining the
-// samples, and the fit is repeated over the new window.
-bool fitOne(const GyroSeries &s, Toss window, const double I0[3], bool fitMoments, const double bias[3],
-            const double angles[3], const TossOptions &opt, bool refine, TossFit &out)
+// Fits one toss: the moments (unless fixed), ω₀ and, with `fitDrag`, the drag (from `drag0`),
+// with bias and rotation held. Long windows are fitted over a growing part of them, so that a
+// wrong minimum is not reached in one jump. With `refine`, the window's edges then move to where
+// the fitted motion stops explaining the samples, and the fit is repeated over the new window.
+bool fitOne(const GyroSeries &s, Toss window, const double I0[3], bool fitMoments, bool fitDrag, double drag0,
+            const double bias[3], const double angles[3], const TossOptions &opt, bool refine, TossFit &out)
 {
     Problem p(s);
     p.fitMoments = fitMoments;
     p.fitBias = p.fitRotation = false;
+    p.fitDrag = fitDrag;
+    p.drag = fitDrag ? drag0 : 0;
     for (int j = 0; j < 3; ++j) {
         p.moments[j] = I0[j];
         p.bias[j] = bias[j];
@@ -659,7 +709,7 @@ bool fitOne(const GyroSeries &s, Toss window, const double I0[3], bool fitMoment
         const Eigen::Vector3d m0(s.wx[all[0]] - bias[0], s.wy[all[0]] - bias[1], s.wz[all[0]] - bias[2]);
         const Eigen::Vector3d wb = R.transpose() * m0;
         double w[3] = {wb(0), wb(1), wb(2)}, t = s.t[all[0]];
-        propagate(I0start, w, t, p.segments[0].t0);
+        propagate(I0start, w, t, p.segments[0].t0, p.drag);
         x = p.pack({{w[0], w[1], w[2]}});
         Solution sol;
         for (double span = 0.3;; span *= 1.6) {
@@ -739,7 +789,7 @@ bool fitOne(const GyroSeries &s, Toss window, const double I0[3], bool fitMoment
         double I[3], b[3], a[3];
         p.unpack(x, I, b, a);
         double w[3] = {x(q), x(q + 1), x(q + 2)}, t = p.segments[0].t0;
-        propagate(I, w, t, s.t[first]);
+        propagate(I, w, t, s.t[first], p.dragOf(x));
         window.first = first;
         window.last = last;
         all = usable(s, first, last, opt.clipLimit, clippedCount);
@@ -786,6 +836,10 @@ bool fitOne(const GyroSeries &s, Toss window, const double I0[3], bool fitMoment
     for (int j = 0; j < 3; ++j) {
         out.w0[j] = ws(j);
         out.w0Sigma[j] = std::sqrt(std::max(0.0, sol.covariance(q + j, q + j)));
+    }
+    if (fitDrag) {
+        out.drag = p.dragOf(x);
+        out.dragSigma = std::sqrt(std::max(0.0, sol.covariance(p.dragAt(), p.dragAt())));
     }
 
     // Flips and their period, from the samples turned into the principal frame.
@@ -920,7 +974,7 @@ JointFit fitWindows(const GyroSeries &s, const std::vector<Toss> &windows, const
             I[2] = 2;
         }
         TossFit f;
-        if (!fitOne(s, w, I, !opt.fixedMoments, zero, zero, opt.toss, refine, f)) continue;
+        if (!fitOne(s, w, I, !opt.fixedMoments, opt.fitDrag, 0, zero, zero, opt.toss, refine, f)) continue;
         if (refine && (f.rms > opt.toss.maxRelativeRms * f.toss.meanRate || f.toss.duration() < opt.toss.minDuration))
             continue;
         alone.push_back(f);
@@ -940,6 +994,12 @@ JointFit fitWindows(const GyroSeries &s, const std::vector<Toss> &windows, const
         }
     }
     p.ref = int(std::min_element(p.moments, p.moments + 3) - p.moments);
+    p.fitDrag = opt.fitDrag;
+    if (opt.fitDrag) {
+        std::vector<double> v;
+        for (const TossFit &f : alone) v.push_back(f.drag);
+        p.drag = median(v);
+    }
     std::vector<std::array<double, 3>> w0;
     for (const TossFit &f : alone) {
         Problem::Segment seg;
@@ -966,6 +1026,11 @@ JointFit fitWindows(const GyroSeries &s, const std::vector<Toss> &windows, const
             result.biasSigma[j] = p.fitBias ? std::sqrt(std::max(0.0, sol.covariance(biasAt + j, biasAt + j))) : 0;
         }
         result.rms = sol.rms;
+        result.dragFitted = p.fitDrag;
+        if (p.fitDrag) {
+            result.drag = p.dragOf(sol.x);
+            result.dragSigma = std::sqrt(std::max(0.0, sol.covariance(p.dragAt(), p.dragAt())));
+        }
         if (std::all_of(alone.begin(), alone.end(), [](const TossFit &f) { return f.steady; }) && p.fitMoments)
             for (bool &ill : result.illDetermined) ill = true;
 
@@ -974,7 +1039,8 @@ JointFit fitWindows(const GyroSeries &s, const std::vector<Toss> &windows, const
         for (const TossFit &f : alone) {
             TossFit g;
             const double *start = opt.fixedMoments ? opt.moments : I;
-            if (fitOne(s, f.toss, start, !opt.fixedMoments, b, a, opt.toss, false, g)) result.tosses.push_back(g);
+            if (fitOne(s, f.toss, start, !opt.fixedMoments, opt.fitDrag, result.drag, b, a, opt.toss, false, g))
+                result.tosses.push_back(g);
         }
         if (!p.fitMoments || result.tosses.empty()) break;
         double again[3];
@@ -988,6 +1054,7 @@ JointFit fitWindows(const GyroSeries &s, const std::vector<Toss> &windows, const
         if (!moved) break;
         std::copy(again, again + 3, p.moments);
         p.ref = int(std::min_element(p.moments, p.moments + 3) - p.moments);
+        p.drag = result.drag;
         w0.clear();
         for (const TossFit &f : result.tosses) w0.push_back({f.w0[0], f.w0[1], f.w0[2]});
     }
@@ -1005,6 +1072,24 @@ JointFit fitTosses(const GyroSeries &s, const FitOptions &options)
 JointFit fitTosses(const GyroSeries &s, const std::vector<Toss> &windows, const FitOptions &options)
 {
     return fitWindows(s, windows, options, false);
+}
+
+void propagateOmega(const double moments[3], double drag, double w[3], double t, double target)
+{
+    propagate(moments, w, t, target, drag);
+}
+
+Eigen::Matrix<double, 3, 6> propagateOmegaSensitivity(const double moments[3], double drag, double w[3], double t,
+                                                      double target)
+{
+    const Body body(moments, drag);
+    const int axes[2] = {1, 2};
+    DragFlow y = DragFlow::Zero();
+    y.col(0) = Eigen::Vector3d(w[0], w[1], w[2]);
+    y.block<3, 3>(0, 1).setIdentity();
+    propagateFlow<7>(body, axes, y, t, target);
+    for (int j = 0; j < 3; ++j) w[j] = y(j, 0);
+    return y.rightCols<6>();
 }
 
 Eigen::Matrix3d principalToSensor(const double angles[3])

@@ -19,6 +19,10 @@
 // scaled by the residual; a moment whose uncertainty is over 5 % of it is ill-determined and has
 // no value. A steady spin (a symmetric body tumbling about one of its equal axes, say) leaves
 // every moment ill-determined: any body spins steadily about a principal axis.
+//
+// Air drag, optional (FitOptions::fitDrag, off by default): a torque −c·|ω|·I·ω in the free
+// flight, so that Euler's equations gain ω̇ = … − c·|ω|·ω, with one coefficient c (1/rad) per body,
+// shared by the tosses of the joint fit and fitted with its uncertainty like the rest.
 #pragma once
 
 #include <Eigen/Core>
@@ -51,6 +55,7 @@ std::vector<Toss> findTosses(const GyroSeries &s, const TossOptions &options = {
 
 struct FitOptions {
     bool fixedMoments = false; // fit everything but the moments, which are `moments`
+    bool fitDrag = false;      // fit the air-drag coefficient too (without, the flight is free)
     double moments[3] = {1, 1, 1};
     TossOptions toss;
 };
@@ -68,6 +73,8 @@ struct TossFit {
     double periodFit = 0;      // s, the fitted motion's; 0 when it does not flip
     int clipped = 0;           // saturated samples left out
     bool steady = false;       // ω kept still: a spin about a principal axis, no moment told
+    double drag = 0;           // 1/rad, the drag coefficient c of this toss; 0 unless fitted
+    double dragSigma = 0;
 };
 
 struct JointFit {
@@ -78,6 +85,9 @@ struct JointFit {
     double bias[3] = {0, 0, 0};
     double biasSigma[3] = {0, 0, 0};
     double rotation[3] = {0, 0, 0}; // rad, about x, then y, then z: principal axes → sensor
+    bool dragFitted = false;
+    double drag = 0; // 1/rad, the body's drag coefficient c; 0 unless fitted
+    double dragSigma = 0;
     double rms = 0;
     std::vector<TossFit> tosses; // each toss fitted alone with the joint bias and rotation
 };
@@ -89,6 +99,17 @@ JointFit fitTosses(const GyroSeries &s, const FitOptions &options = {});
 // The same with the windows given (widened, narrowed or chosen by the user): none is dropped
 // and the windows are kept as they are.
 JointFit fitTosses(const GyroSeries &s, const std::vector<Toss> &windows, const FitOptions &options = {});
+
+// The fitted model of the flight: ω (principal axes) carried from time t to `target` by Euler's
+// equations with the drag coefficient c (0: the free motion), integrated as the fit does (RK4,
+// steps of |ω|·h ≤ 0.1).
+void propagateOmega(const double moments[3], double drag, double w[3], double t, double target);
+
+// The same with the derivatives of the final ω the fit's Jacobian is made of, by the variational
+// equations: by the start ω (columns 0–2), by ln I₂ and ln I₃ (columns 3–4, I₁ held) and by c
+// (column 5).
+Eigen::Matrix<double, 3, 6> propagateOmegaSensitivity(const double moments[3], double drag, double w[3], double t,
+                                                      double target);
 
 // The principal frame → sensor rotation of a fit: small angles about x, then y, then z
 // (Rz·Ry·Rx), as JointFit::rotation gives them.

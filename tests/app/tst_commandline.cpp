@@ -170,7 +170,8 @@ void TestCommandLine::tosses()
     const QString exe = QStringLiteral(KVELTA_EXE);
     if (!QFile::exists(exe)) QSKIP("the kvelta executable is not built");
     QTemporaryDir dir;
-    const QString made = recordings::make(dir.path(), {QStringLiteral("--scenario"), QStringLiteral("flipper")});
+    const QString made = recordings::make(dir.path(), {QStringLiteral("--scenario"), QStringLiteral("flipper"),
+                                                       QStringLiteral("--scenario"), QStringLiteral("dragged")});
     if (!made.isEmpty()) QSKIP(qPrintable(made));
     const recordings::Truth truth = recordings::truth(dir.filePath("flipper.json"));
     QFile bad(dir.filePath("bad, file.csv"));
@@ -224,9 +225,31 @@ void TestCommandLine::tosses()
     QCOMPARE(lines.size(), 1 + int(truth.tosses.size()));
     QCOMPARE(lines[1].split(',').mid(7, 3), QStringList({"2.5", "1", "3.3"}));
 
+    // With drag, on a recording made with it: the same columns, the moments and RMS the drag
+    // fit's (within 1 % of the truth, and at the noise where the free fit misses by more).
+    const QString dragged = dir.filePath("dragged.csv");
+    const recordings::Truth draggedTruth = recordings::truth(dir.filePath("dragged.json"));
+    QString freeOut;
+    QCOMPARE(run({"--tosses", dragged}, freeOut, err), 0);
+    QCOMPARE(run({"--tosses", "--drag", dragged}, out, err), 0);
+    lines = out.split('\n', Qt::SkipEmptyParts);
+    const QStringList freeLines = freeOut.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.value(0), freeLines.value(0));
+    QCOMPARE(lines.size(), 1 + int(draggedTruth.tosses.size()));
+    QCOMPARE(freeLines.size(), lines.size());
+    for (int k = 1; k < lines.size(); ++k) {
+        const QStringList cells = lines[k].split(','), freeCells = freeLines[k].split(',');
+        QCOMPARE(cells.size(), 16);
+        for (int j = 0; j < 3; ++j)
+            QVERIFY2(std::abs(cells[7 + j].toDouble() - draggedTruth.moments[j]) < 0.01 * draggedTruth.moments[j],
+                     qPrintable(lines[k]));
+        QVERIFY2(cells[13].toDouble() < 0.03 && cells[13].toDouble() < freeCells[13].toDouble(),
+                 qPrintable(lines[k] + " / " + freeLines[k]));
+    }
+
     // Mistakes of use: the usage follows, exit 2.
     for (const QStringList &args : {QStringList{"--tosses"}, QStringList{"--tosses", "--moments", "1,2", good},
-                                    QStringList{"--moments", "1,2,3"}}) {
+                                    QStringList{"--moments", "1,2,3"}, QStringList{"--drag"}}) {
         QCOMPARE(run(args, out, err), 2);
         QVERIFY2(err.contains("Usage:"), qPrintable(err));
         QVERIFY(out.isEmpty());

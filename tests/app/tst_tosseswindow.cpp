@@ -5,6 +5,7 @@
 // the panel and into a preset, and the table's CSV export read back.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -76,6 +77,7 @@ private slots:
     void fittedBodyIntoPanelAndPreset();
     void tableExport();
     void noToss();
+    void airDrag();
 
 private:
     bool open(const QString &path);
@@ -92,7 +94,8 @@ private:
 void TstTossesWindow::initTestCase()
 {
     QVERIFY(recordingsDir.isValid());
-    made = recordings::make(recordingsDir.path(), {QStringLiteral("--scenario"), QStringLiteral("flipper")});
+    made = recordings::make(recordingsDir.path(), {QStringLiteral("--scenario"), QStringLiteral("flipper"),
+                                                   QStringLiteral("--scenario"), QStringLiteral("dragged")});
     if (made.isEmpty()) truth = recordings::truth(recordingsDir.filePath("flipper.json"));
 }
 
@@ -419,6 +422,49 @@ void TstTossesWindow::noToss()
     for (QPushButton *b :
          {tosses()->ui->useButton, tosses()->ui->presetButton, tosses()->ui->exportButton, tosses()->ui->dropButton})
         QVERIFY(!b->isEnabled());
+}
+
+// "Fit air drag" on a recording made with drag (c = 0.004/rad; over the windows found the fit
+// reads it within 10 %, see tst_tosses): the recording fitted again, the coefficient with its ±
+// in the joint row's column (hidden without), each toss's own below, the plotted line the model
+// with drag (its misses are that fit's residual, half the free fit's here), and unticked the free
+// fit back as it was.
+void TstTossesWindow::airDrag()
+{
+    QVERIFY(open(recordingsDir.filePath("dragged.csv")));
+    const kvelta::JointFit free = tosses()->fit();
+    QTableWidget *table = tosses()->ui->table;
+    QCheckBox *check = tosses()->ui->dragCheck;
+    QVERIFY(free.ok && !free.dragFitted && !check->isChecked());
+    QVERIFY(table->isColumnHidden(TossesWindow::Drag));
+    QCOMPARE(tosses()->fittedGraph[0]->name(), QStringLiteral("fitted free motion"));
+
+    check->setFocus();
+    QTest::keyClick(check, Qt::Key_Space);
+    QTRY_VERIFY(tosses()->fit().dragFitted);
+    const kvelta::JointFit &fit = tosses()->fit();
+    QVERIFY(!table->isColumnHidden(TossesWindow::Drag));
+    const QString text = tosses()->cell(0, TossesWindow::Drag)->text();
+    QVERIFY2(text.contains(QStringLiteral("±")) && std::abs(leadingNumber(text) / 0.004 - 1) < 0.1, qPrintable(text));
+    for (int k = 0; k < int(fit.tosses.size()); ++k)
+        QVERIFY(tosses()->cell(k + 1, TossesWindow::Drag)->text().contains(QStringLiteral("±")));
+    QVERIFY2(fit.rms < 0.5 * free.rms, qPrintable(QString("%1 against %2").arg(fit.rms).arg(free.rms)));
+    QCOMPARE(tosses()->fittedGraph[0]->name(), QStringLiteral("fitted motion with air drag"));
+    QCOMPARE(tosses()->selectedToss(), 0);
+    const kvelta::TossFit &first = fit.tosses[0];
+    const int n = int(first.toss.last - first.toss.first + 1);
+    QCOMPARE(tosses()->residualGraph[0]->dataCount(), n);
+    double sum = 0;
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < n; ++i) sum += std::pow(tosses()->residualGraph[c]->data()->at(i)->value, 2);
+    const double rms = std::sqrt(sum / (3 * n));
+    QVERIFY2(std::abs(rms / first.rms - 1) < 0.01, qPrintable(QString("%1 vs %2").arg(rms).arg(first.rms)));
+
+    QTest::keyClick(check, Qt::Key_Space);
+    QTRY_VERIFY(!tosses()->fit().dragFitted);
+    QVERIFY(table->isColumnHidden(TossesWindow::Drag));
+    for (int j = 0; j < 3; ++j) QCOMPARE(tosses()->fit().moments[j], free.moments[j]);
+    QCOMPARE(tosses()->fit().rms, free.rms);
 }
 
 QTEST_MAIN(TstTossesWindow)

@@ -25,9 +25,13 @@ private slots:
     void synthetic_data();
     void synthetic();
     void fixedMoments();
+    void dragJacobian();
+    void drag_data();
+    void drag();
     void replayFollowsExactMotion();
     void realRecordings_data();
     void realRecordings();
+    void realRecordingsWithDrag();
 
 private:
     QTemporaryDir dir;
@@ -169,6 +173,106 @@ void TstTosses::fixedMoments()
     }
 }
 
+// The drag column of the fit's Jacobian (and the columns drag changes: ω₀'s and the moments')
+// from the variational equations, against central differences of the integrated ω. Both
+// differentiate the same RK4 map, so they differ by the differences' own error: h²·|∂³ω|/6 with
+// a relative step h of 1e-5 and derivatives of order one relative, 1e-10, and rounding
+// 1e-16·|ω|/h ≈ 1e-10; 1e-6 of a column's size leaves room and still catches a term left out
+// (dropping ω·ωᵀ/|ω| moves the ω₀ columns by c·|ω|·t ≈ 2 %).
+void TstTosses::dragJacobian()
+{
+    const double I[3] = {2.5, 1.0, 3.3}, w0[3] = {9.0, 0.25, 0.3}, c = 0.02, t0 = 0.3, t1 = 1.4;
+    double w[3] = {w0[0], w0[1], w0[2]};
+    const Eigen::Matrix<double, 3, 6> S = kvelta::propagateOmegaSensitivity(I, c, w, t0, t1);
+    double free[3] = {w0[0], w0[1], w0[2]};
+    kvelta::propagateOmega(I, c, free, t0, t1);
+    for (int j = 0; j < 3; ++j) QCOMPARE(w[j], free[j]);
+    for (int col = 0; col < 6; ++col) {
+        auto at = [&](double step) {
+            double m[3] = {I[0], I[1], I[2]}, v[3] = {w0[0], w0[1], w0[2]}, drag = c;
+            if (col < 3)
+                v[col] += step;
+            else if (col < 5)
+                m[col - 2] *= std::exp(step); // by ln I₂, ln I₃
+            else
+                drag += step;
+            kvelta::propagateOmega(m, drag, v, t0, t1);
+            return Eigen::Vector3d(v[0], v[1], v[2]);
+        };
+        const double h = col < 3 ? 1e-5 * 9 : col < 5 ? 1e-5 : 1e-5 * c;
+        const Eigen::Vector3d fd = (at(h) - at(-h)) / (2 * h);
+        QVERIFY2((fd - S.col(col)).norm() <= 1e-6 * S.col(col).norm(),
+                 qPrintable(QString("column %1: %2 against %3").arg(col).arg(S.col(col).norm()).arg(fd.norm())));
+    }
+}
+
+// The fit with air drag, on a recording made with drag (c = 0.004/rad) and on one made without.
+// Over the true free flights c must come out within 3 σ of the truth, σ being near what the noise
+// allows: 0.01/(|ω|²·√(N·T²/12)) ≈ 2e-5 over three flights of some 100 samples at 10 rad/s, so
+// under 2 % of c; the RMS at the noise (0.01 rad/s). Over the windows found, which take in the
+// last two or three samples of the hand's wind-up (ω still growing: a push against the drag), c
+// reads some 7 % low: within 10 %, and the moments within 1 % as without drag. Without drag in
+// the data, c is zero within 3 σ over the true flights and under a tenth of the dragged one's
+// over the found ones. The fit without drag is the reference: on the dragged recording it
+// misses by more.
+void TstTosses::drag_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("drag");
+    QTest::newRow("with drag") << "dragged" << 0.004;
+    QTest::newRow("without") << "flipper" << 0.0;
+}
+
+void TstTosses::drag()
+{
+    if (!made.isEmpty()) QSKIP(qPrintable(made));
+    QFETCH(QString, name);
+    QFETCH(double, drag);
+    const recordings::Truth truth = recordings::truth(dir.filePath(name + ".json"));
+    const kvelta::GyroSeries s = recordings::series(dir.filePath(name + ".csv"));
+    kvelta::FitOptions options;
+    options.fitDrag = true;
+    std::vector<kvelta::Toss> flights;
+    for (const recordings::Toss &t : truth.tosses) {
+        kvelta::Toss w;
+        while (s.t[w.first] < t.release - 1e-6) ++w.first;
+        w.last = w.first;
+        while (s.t[w.last + 1] < t.catchTime - 1e-6) ++w.last;
+        flights.push_back(w);
+    }
+    const JointFit exact = kvelta::fitTosses(s, flights, options);
+    const JointFit fit = kvelta::fitTosses(s, options);
+    const JointFit free = kvelta::fitTosses(s);
+    QVERIFY(exact.ok && fit.ok && fit.dragFitted && !free.dragFitted);
+    QCOMPARE(free.drag, 0.0);
+    QCOMPARE(fit.tosses.size(), truth.tosses.size());
+    const QString what = QString("c %1 ± %2, RMS %3 over the true flights; c %4 ± %5, RMS %6 (without drag %7) found")
+                             .arg(exact.drag)
+                             .arg(exact.dragSigma)
+                             .arg(exact.rms)
+                             .arg(fit.drag)
+                             .arg(fit.dragSigma)
+                             .arg(fit.rms)
+                             .arg(free.rms);
+    qInfo("%s: %s", qPrintable(name), qPrintable(what));
+    QVERIFY2(std::abs(exact.drag - drag) < 3 * exact.dragSigma, qPrintable(what));
+    QVERIFY2(exact.dragSigma > 0 && exact.dragSigma < 0.02 * 0.004, qPrintable(what));
+    QVERIFY2(exact.rms < 1.1 * truth.noise, qPrintable(what));
+    for (int j = 0; j < 3; ++j)
+        QVERIFY2(!fit.illDetermined[j] && std::abs(fit.moments[j] / truth.moments[j] - 1) < 0.01,
+                 qPrintable(QString("I%1 %2, true %3").arg(j + 1).arg(fit.moments[j]).arg(truth.moments[j])));
+    if (drag > 0) {
+        QVERIFY2(std::abs(fit.drag / drag - 1) < 0.1, qPrintable(what));
+        QVERIFY2(free.rms > 2 * fit.rms, qPrintable(what));
+    } else {
+        QVERIFY2(std::abs(fit.drag) < 0.1 * 0.004, qPrintable(what));
+    }
+    for (const kvelta::TossFit &f : fit.tosses) {
+        QVERIFY2(f.rms < 0.03, qPrintable(QString::number(f.rms)));
+        QVERIFY(f.dragSigma > 0);
+    }
+}
+
 // The replay integrates the measured ω of a recording without noise, bias or misalignment; the
 // closed-form motion from the true ω₀ is where the body really was. The midpoint rule's error in
 // one step of h = 0.01 s is about h³(|ω̈| + |ω × ω̇|)/12 ≤ 1e-6 · (300 + 300)/12 = 5e-5 rad here
@@ -278,6 +382,35 @@ void TstTosses::realRecordings()
     QVERIFY2(ratioNear >= int(std::ceil(0.9 * n)), qPrintable(QString::number(ratioNear)));
     std::sort(relative.begin(), relative.end());
     QVERIFY2(relative[relative.size() / 2] <= 0.08, qPrintable(QString::number(relative[relative.size() / 2])));
+}
+
+// Air drag is most of what free flight leaves unexplained on a real toss: with it, the median
+// residual of a body's tosses falls (the racket's from 1.7 % of |ω| to 0.7 %, the phone's one
+// toss from 1.8 % to 0.4 %), the tosses found stay the same, and the coefficient is told.
+void TstTosses::realRecordingsWithDrag()
+{
+    const QDir shared(QStringLiteral(KVELTA_RECORDING_DIR));
+    for (const QString &folder : {QStringLiteral("racket-tosses"), QStringLiteral("phone-toss")}) {
+        if (!shared.exists(folder + "/Raw Data.csv"))
+            QSKIP("the real recordings are not at hand (../shared/recordings)");
+        const kvelta::GyroSeries s = recordings::series(shared.filePath(folder + "/Raw Data.csv"));
+        kvelta::FitOptions options;
+        options.fitDrag = true;
+        const JointFit free = kvelta::fitTosses(s), dragged = kvelta::fitTosses(s, options);
+        QCOMPARE(dragged.tosses.size(), free.tosses.size());
+        auto medianRelative = [](const JointFit &fit) {
+            std::vector<double> v;
+            for (const kvelta::TossFit &f : fit.tosses) v.push_back(f.rms / f.toss.meanRate);
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        const double before = medianRelative(free), after = medianRelative(dragged);
+        qInfo("%s: median RMS %.2f %% of |ω| free, %.2f %% with drag c = %.5f ± %.5f /rad", qPrintable(folder),
+              100 * before, 100 * after, dragged.drag, dragged.dragSigma);
+        QVERIFY2(after < before, qPrintable(QString("%1 against %2").arg(after).arg(before)));
+        QVERIFY2(after < 0.01, qPrintable(QString::number(after)));
+        QVERIFY(dragged.drag > 3 * dragged.dragSigma);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstTosses)
