@@ -209,6 +209,8 @@ private slots:
     void showPlot(bool on);
     void showVectors(bool on);
     void restartRecord();
+    // One sample of the view's tick into the record (GLWidget::ticked).
+    void sampleTick();
     void speedChangedForRecord(double speed);
     void on_actionMotionExact_toggled(bool on);
     void on_actionMotionClassic_toggled(bool on);
