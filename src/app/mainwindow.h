@@ -209,6 +209,10 @@ private slots:
     void showPlot(bool on);
     void showVectors(bool on);
     void restartRecord();
+    // The plot's record starts afresh from the view's motion (restartRecord and a replay's jumps).
+    // The ω arrow keeps its scale (a replay the one of its start, the simulation its own) and
+    // the phase portrait its path: during a replay it shows the toss the Tosses window gave it.
+    void startNewRecord();
     // One sample of the view's tick into the record (GLWidget::ticked).
     void sampleTick();
     void speedChangedForRecord(double speed);

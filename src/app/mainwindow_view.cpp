@@ -122,13 +122,20 @@ void MainWindow::restartRecord()
 {
     if (!motionRecord || !glWidget) return;
     GLWidget *v = glWidget;
-    motionRecord->restart(v->Ix, v->Iy, v->Iz, v->omegaX, v->omegaY, v->omegaZ, v->speed);
-    recordSpeed = v->speed;
+    startNewRecord();
     // The ω arrow has the length of L's at this start.
     double wx = v->omegaX, wy = v->omegaY, wz = v->omegaZ;
     kvelta::MotionRecord::panelUnits(wx, wy, wz, v->speed);
     v->omegaAtStart = std::sqrt(wx * wx + wy * wy + wz * wz);
     if (poinsotControls) poinsotControls->restart();
+}
+
+void MainWindow::startNewRecord()
+{
+    if (!motionRecord || !glWidget) return;
+    GLWidget *v = glWidget;
+    motionRecord->restart(v->Ix, v->Iy, v->Iz, v->omegaX, v->omegaY, v->omegaZ, v->speed);
+    recordSpeed = v->speed;
 }
 
 void MainWindow::speedChangedForRecord(double speed)

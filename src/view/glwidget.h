@@ -207,6 +207,10 @@ signals:
     void motionHeldStill();
     // A replay of a measured toss reached its end: the timer has stopped there.
     void replayEnded();
+    // Keys during a replay (the view itself changes nothing): Space asks to play or pause it;
+    // U, V or W would turn the body, which follows the recording, and are refused.
+    void replayPlayPausePressed();
+    void replayBodyTurnRefused();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
