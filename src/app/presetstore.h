@@ -68,13 +68,13 @@ public:
     class const_iterator
     {
     public:
-        using iterator_category = std::random_access_iterator_tag;
+        using iterator_category = std::forward_iterator_tag;
         using value_type = QString;
         using difference_type = std::ptrdiff_t;
         using pointer = const QString *;
         using reference = const QString &;
 
-        const_iterator(QList<Preset>::const_iterator at) : it(at) {}
+        explicit const_iterator(QList<Preset>::const_iterator i) : it(i) {}
         reference operator*() const { return (*it).*Field; }
         pointer operator->() const { return &((*it).*Field); }
         const_iterator &operator++()
@@ -83,12 +83,6 @@ public:
             return *this;
         }
         const_iterator operator++(int) { return const_iterator(it++); }
-        const_iterator &operator--()
-        {
-            --it;
-            return *this;
-        }
-        difference_type operator-(const const_iterator &other) const { return it - other.it; }
         bool operator==(const const_iterator &other) const { return it == other.it; }
         bool operator!=(const const_iterator &other) const { return it != other.it; }
 
@@ -131,7 +125,7 @@ public:
     Size indexOf(const QString &text, Size from = 0) const { return toList().indexOf(text, from); }
     Size lastIndexOf(const QString &text, Size from = -1) const { return toList().lastIndexOf(text, from); }
     QString join(const QString &separator) const { return toList().join(separator); }
-    QStringList mid(Size pos, Size length = -1) const { return toList().mid(pos, length); }
+    QStringList mid(Size pos, Size n = -1) const { return toList().mid(pos, n); }
 
     friend bool operator==(const PresetTextColumn &a, const QStringList &b)
     {
