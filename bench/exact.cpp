@@ -51,7 +51,6 @@ void benchExact(GLWidget *view)
     progress("exact motion");
     const int kDefaultIter = 1000; // the default preset's sub-steps
     loadBody(view);
-    view->afterTick = nullptr;
     view->iterPerFrame = kDefaultIter;
     view->timeStep = 0.004; // the 4 ms timer's tick
 

@@ -60,27 +60,31 @@ void benchPlot(GLWidget *view)
     view->iterPerFrame = kDefaultIter;
     kvelta::MotionRecord record;
     record.restart(view->Ix, view->Iy, view->Iz, view->omegaX, view->omegaY, view->omegaZ, view->speed);
-    const std::function<void()> hook = [view, &record] {
+    const auto hook = [view, &record] {
         record.add(view->timeStep, view->Ix, view->Iy, view->Iz, view->omegaX, view->omegaY, view->omegaZ, view->speed);
     };
+    QMetaObject::Connection hooked;
+    const auto attach = [&] { hooked = QObject::connect(view, &GLWidget::ticked, hook); };
+    const auto detach = [&] { QObject::disconnect(hooked); };
 
-    // The sample alone, through the hook as rotate() calls it, in steady state (full record,
-    // the oldest sample dropped at each call).
-    view->afterTick = hook;
+    // The sample alone, through the view's tick signal as advanceTick emits it, in steady state
+    // (full record, the oldest sample dropped at each call).
+    attach();
     std::vector<double> perSample;
     for (int rep = 0; rep < 7; ++rep) {
         const int n = 200000;
         const long long t0 = threadCpuNs();
-        for (int i = 0; i < n; ++i) view->afterTick();
+        for (int i = 0; i < n; ++i) emit view->ticked();
         perSample.push_back(double(threadCpuNs() - t0) / n);
     }
+    detach();
     // Ticks of the default preset with and without the hook, in alternation.
     for (int i = 0; i < 5; ++i) tickNs(view, kDefaultIter);
     std::vector<double> withHook, without;
     for (int round = 0; round < 60; ++round) {
-        view->afterTick = hook;
+        attach();
         withHook.push_back(tickNs(view, kDefaultIter));
-        view->afterTick = nullptr;
+        detach();
         without.push_back(tickNs(view, kDefaultIter));
     }
     const double sample = median(perSample), tickWith = median(withHook), tickWithout = median(without);
@@ -128,15 +132,14 @@ void benchPlot(GLWidget *view)
     std::vector<double> open, closed;
     for (int round = 0; round < 3; ++round) {
         record.restart(view->Ix, view->Iy, view->Iz, view->omegaX, view->omegaY, view->omegaZ, view->speed);
-        view->afterTick = hook;
+        attach();
         plot.show();
         plot.repaintTimer->start();
         open.push_back(ticksPerSecond(2000));
-        view->afterTick = nullptr;
+        detach();
         plot.hide();
         closed.push_back(ticksPerSecond(2000));
     }
-    view->afterTick = nullptr;
     const double rateOpen = median(open), rateClosed = median(closed);
 
     addRow("6a", "one plot sample per tick (record, through the view's hook; CPU time)", num(sample, 0) + " ns",

@@ -39,7 +39,7 @@ BOXES = {
     # view
     "gl": (430, 265, 330, 140, ["GLWidget — a thin view onto the", "Motion it owns (members are",
                                 "references into it)", "timer 4 ms → rotate() → advanceTick",
-                                "→ afterTick → updateGL() → paintGL"], "box"),
+                                "→ ticked() → updateGL() → paintGL"], "box"),
     "buffers": (800, 265, 170, 60, ["Trace × 3: X, Y, Z", "(xLines … face them)", "+ a point each paint"], "box"),
     "layer": (1010, 265, 170, 60, ["TraceLayer", "+ tracesimplify", "(off-screen framebuffer)"], "box"),
     "recorder": (800, 345, 170, 60, ["VideoRecorder", "advanceTick × n, then", "renderImage: a frame"], "box"),
@@ -76,7 +76,7 @@ ARROWS = [
     ([(595, 205), (595, 265)], "ω × Speed, moments", (602, 238, "start"), False),
     ([(500, 405), (500, 765)], "advanceTick → advance(dt)", (506, 470, "start"), False),
     ([(700, 765), (700, 405)], "ω, orientation", (694, 530, "end"), False),
-    ([(745, 405), (745, 730), (860, 730), (860, 765)], "afterTick: a sample", (751, 692, "start"), False),
+    ([(745, 405), (745, 730), (860, 730), (860, 765)], "ticked(): a sample", (751, 692, "start"), False),
     ([(430, 875), (390, 875)], "", None, True),
     ([(885, 825), (885, 940), (185, 940), (185, 97), (200, 97)], "samples (the plot reads the record)",
      (540, 934, "middle"), False),

@@ -812,6 +812,13 @@ Looked for in:
     </message>
 </context>
 <context>
+    <name>ReplayController</name>
+    <message>
+        <source>During a replay the body follows the recording</source>
+        <translation>Во время воспроизведения тело движется по записи</translation>
+    </message>
+</context>
+<context>
     <name>VideoEncoder</name>
     <message>
         <source>Can&apos;t write to %1: %2</source>

@@ -87,12 +87,12 @@ public:
     QLabel *omegaXLabel, *omegaYLabel, *omegaZLabel;
 
     // The presets, one list (presetstore.h); at most kMaxPresets. The members after it are its
-    // faces for outside code: settingsWx[i] … settingsIterPerFrame[i] read and write preset i in
-    // the store itself; the names, the bodies and lastSetting (the last index, -1 when empty) are
-    // copied from the store after each change the window makes.
+    // faces for outside code, each a live view onto the store: settingsWx[i] …
+    // settingsIterPerFrame[i] read and write preset i; settingsNames and settingsBodies read as
+    // string lists, lastSetting as an int (the last index, -1 when empty).
     kvelta::PresetStore presetStore;
-    QStringList settingsNames;
-    QStringList settingsBodies; // the mesh file each preset names ("Body="), or empty
+    kvelta::PresetTextColumn<&kvelta::Preset::name> settingsNames{presetStore};
+    kvelta::PresetTextColumn<&kvelta::Preset::body> settingsBodies{presetStore}; // the mesh file each names, or empty
     kvelta::PresetColumn<double, &kvelta::Preset::wx> settingsWx{presetStore};
     kvelta::PresetColumn<double, &kvelta::Preset::wy> settingsWy{presetStore};
     kvelta::PresetColumn<double, &kvelta::Preset::wz> settingsWz{presetStore};
@@ -101,7 +101,7 @@ public:
     kvelta::PresetColumn<double, &kvelta::Preset::iz> settingsIz{presetStore};
     kvelta::PresetColumn<double, &kvelta::Preset::speed> settingsSpeed{presetStore};
     kvelta::PresetColumn<int, &kvelta::Preset::iterPerFrame> settingsIterPerFrame{presetStore};
-    int lastSetting = -1;
+    kvelta::PresetLastIndex lastSetting{presetStore};
 
     QString omegaXText, omegaYText, omegaZText;
     QDir settingsDir;
@@ -209,6 +209,12 @@ private slots:
     void showPlot(bool on);
     void showVectors(bool on);
     void restartRecord();
+    // The plot's record starts afresh from the view's motion (restartRecord and a replay's jumps).
+    // The ω arrow keeps its scale (a replay the one of its start, the simulation its own) and
+    // the phase portrait its path: during a replay it shows the toss the Tosses window gave it.
+    void startNewRecord();
+    // One sample of the view's tick into the record (GLWidget::ticked).
+    void sampleTick();
     void speedChangedForRecord(double speed);
     void on_actionMotionExact_toggled(bool on);
     void on_actionMotionClassic_toggled(bool on);
@@ -222,8 +228,6 @@ private:
     bool saveSettingsFile();
     void applySettings(const kvelta::SettingsContent &content);
     void emptyTable();
-    // Copies the names, the bodies and the last index from the store into their public faces.
-    void showStore();
     void loadSlotIntoPanel(int i);
     void storePanelIntoSlot(int i);
     QString tableFullMessage() const;

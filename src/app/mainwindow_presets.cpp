@@ -61,26 +61,15 @@ void setPresetValue(kvelta::Preset &p, const PresetField &f, double v)
 
 } // namespace
 
-void MainWindow::showStore()
-{
-    settingsNames = presetStore.names();
-    settingsBodies.clear();
-    for (const kvelta::Preset &p : presetStore.presets()) settingsBodies.append(p.body);
-    lastSetting = presetStore.size() - 1;
-}
-
 void MainWindow::emptyTable()
 {
     presetStore.clear();
-    showStore();
 }
 
 // Appends a preset to the store; refuses when it is full.
 bool MainWindow::appendSlot(const kvelta::Preset &preset)
 {
-    if (!presetStore.append(preset)) return false;
-    showStore();
-    return true;
+    return presetStore.append(preset);
 }
 
 bool MainWindow::appendSlot(const QString &name)
@@ -177,7 +166,6 @@ void MainWindow::ReadSettings(QString path)
 void MainWindow::applySettings(const kvelta::SettingsContent &content)
 {
     presetStore.appendAll(content.presets);
-    showStore();
     backgroundColor = content.color;
     lineWidth = content.lineWidth;
     motionMethod = kvelta::motionMethodFromName(content.motion.toUtf8().constData());
@@ -301,7 +289,6 @@ void MainWindow::on_delete_2_clicked()
     // Presets without a name are not written; the list now is the file's.
     for (int k = presetStore.size() - 1; k >= 0; --k)
         if (presetStore[k].name.isEmpty()) presetStore.takeAt(k);
-    showStore();
     ui->Settings->clear();
     fillSelector();
     if (current > 0) ui->Settings->setCurrentIndex(current - 1);

@@ -6,7 +6,10 @@
 
 void MainWindow::replayToss(const kvelta::GyroSeries &series, const kvelta::JointFit &fit, int toss)
 {
-    if (!replay) replay = new ReplayController(this);
+    if (!replay) {
+        replay = new ReplayController(this);
+        connect(replay, &ReplayController::motionRestarted, this, &MainWindow::startNewRecord);
+    }
     replay->start(series, fit, toss);
 }
 

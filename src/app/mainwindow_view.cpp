@@ -54,8 +54,8 @@ void MainWindow::setupViewMenu()
 
 void MainWindow::releaseViewExtras()
 {
-    // The view's tick hook points into the record.
-    if (glWidget) glWidget->afterTick = nullptr;
+    // The view's ticks sample into the record, which goes now.
+    if (glWidget) disconnect(glWidget, &GLWidget::ticked, this, nullptr);
     delete poinsotControls;
     poinsotControls = nullptr;
     delete plotWindow;
@@ -77,14 +77,19 @@ void MainWindow::attachViewExtras()
 {
     if (!motionRecord) return;
     GLWidget *view = glWidget;
-    kvelta::MotionRecord *record = motionRecord;
-    view->afterTick = [view, record] {
-        record->add(view->timeStep, view->Ix, view->Iy, view->Iz, view->omegaX, view->omegaY, view->omegaZ, view->speed,
-                    view->exactApart);
-    };
+    // Once per view (LoadValues runs often), and before the portrait's, so that the window's
+    // sample of a tick comes first.
+    connect(view, &GLWidget::ticked, this, &MainWindow::sampleTick, Qt::UniqueConnection);
     view->drawVectors = actionVectors->isChecked();
     if (poinsotControls) poinsotControls->attach();
     restartRecord();
+}
+
+void MainWindow::sampleTick()
+{
+    const GLWidget *v = glWidget;
+    if (!motionRecord || !v) return;
+    motionRecord->add(v->timeStep, v->Ix, v->Iy, v->Iz, v->omegaX, v->omegaY, v->omegaZ, v->speed, v->exactApart);
 }
 
 kvelta::Vector3 MainWindow::panelOmega() const
@@ -117,13 +122,20 @@ void MainWindow::restartRecord()
 {
     if (!motionRecord || !glWidget) return;
     GLWidget *v = glWidget;
-    motionRecord->restart(v->Ix, v->Iy, v->Iz, v->omegaX, v->omegaY, v->omegaZ, v->speed);
-    recordSpeed = v->speed;
+    startNewRecord();
     // The ω arrow has the length of L's at this start.
     double wx = v->omegaX, wy = v->omegaY, wz = v->omegaZ;
     kvelta::MotionRecord::panelUnits(wx, wy, wz, v->speed);
     v->omegaAtStart = std::sqrt(wx * wx + wy * wy + wz * wz);
     if (poinsotControls) poinsotControls->restart();
+}
+
+void MainWindow::startNewRecord()
+{
+    if (!motionRecord || !glWidget) return;
+    GLWidget *v = glWidget;
+    motionRecord->restart(v->Ix, v->Iy, v->Iz, v->omegaX, v->omegaY, v->omegaZ, v->speed);
+    recordSpeed = v->speed;
 }
 
 void MainWindow::speedChangedForRecord(double speed)

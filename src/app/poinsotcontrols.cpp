@@ -66,12 +66,13 @@ void PoinsotControls::attach()
     if (!v) return;
     v->drawPoinsot = construction->isChecked();
     v->drawBody = showBody->isChecked();
-    // After the window's own sample of the tick.
-    const std::function<void()> before = v->afterTick;
-    v->afterTick = [this, before] {
-        if (before) before();
-        if (portrait && portrait->isVisible()) portrait->addSample(panelOmega());
-    };
+    // Once per view, after the window's own sample of the tick.
+    connect(v, &GLWidget::ticked, this, &PoinsotControls::sampleTick, Qt::UniqueConnection);
+}
+
+void PoinsotControls::sampleTick()
+{
+    if (portrait && portrait->isVisible() && w->glWidget) portrait->addSample(panelOmega());
 }
 
 void PoinsotControls::restart()

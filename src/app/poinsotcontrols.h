@@ -29,7 +29,7 @@ public:
 
     void retranslate();
     // The panel has just been copied into the view (which may be a new one): the switches into it,
-    // and the portrait's sample after the tick hook the window has just set.
+    // and the portrait's sample connected to the view's tick after the window's own.
     void attach();
     // A new motion from the panel: the portrait's path starts afresh.
     void restart();
@@ -43,6 +43,7 @@ signals:
     void omegaPicked(const kvelta::Vector3 &omega);
 
 private:
+    void sampleTick();
     void showConstruction(bool on);
     void showTheBody(bool on);
     void showPortrait(bool on);

@@ -4,9 +4,14 @@
 // the window (a preset deleted) never has to come back through the file.
 #pragma once
 
+#include <QDebug>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
 
 #include "settingsfile.h"
 
@@ -48,6 +53,104 @@ public:
 
 private:
     PresetStore *store;
+};
+
+// One text field of every preset (the names, the bodies) as a read-only list that is always the
+// store's: the window's settingsNames and settingsBodies. It reads like the QStringList outside
+// code has always used (indexing, at(), size(), iteration, comparison with a QStringList) and
+// converts to one where a list is taken.
+template <QString Preset::*Field>
+class PresetTextColumn
+{
+public:
+    using Size = decltype(QStringList().size());
+
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = QString;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const QString *;
+        using reference = const QString &;
+
+        explicit const_iterator(QList<Preset>::const_iterator i) : it(i) {}
+        reference operator*() const { return (*it).*Field; }
+        pointer operator->() const { return &((*it).*Field); }
+        const_iterator &operator++()
+        {
+            ++it;
+            return *this;
+        }
+        const_iterator operator++(int) { return const_iterator(it++); }
+        bool operator==(const const_iterator &other) const { return it == other.it; }
+        bool operator!=(const const_iterator &other) const { return it != other.it; }
+
+    private:
+        QList<Preset>::const_iterator it;
+    };
+
+    explicit PresetTextColumn(const PresetStore &presets) : store(&presets) {}
+
+    const QString &operator[](int slot) const { return (*store)[slot].*Field; }
+    const QString &at(int slot) const { return (*store)[slot].*Field; }
+    Size size() const { return Size(store->size()); }
+    Size count() const { return size(); }
+    Size length() const { return size(); }
+    bool isEmpty() const { return store->size() == 0; }
+    bool empty() const { return isEmpty(); }
+    const QString &first() const { return at(0); }
+    const QString &last() const { return at(store->size() - 1); }
+    const QString &front() const { return first(); }
+    const QString &back() const { return last(); }
+    const_iterator begin() const { return const_iterator(store->presets().cbegin()); }
+    const_iterator end() const { return const_iterator(store->presets().cend()); }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+    const_iterator constBegin() const { return begin(); }
+    const_iterator constEnd() const { return end(); }
+
+    QStringList toList() const
+    {
+        QStringList list;
+        list.reserve(store->size());
+        for (const QString &s : *this) list.append(s);
+        return list;
+    }
+    operator QStringList() const { return toList(); }
+    bool contains(const QString &text, Qt::CaseSensitivity cs = Qt::CaseSensitive) const
+    {
+        return toList().contains(text, cs);
+    }
+    Size indexOf(const QString &text, Size from = 0) const { return toList().indexOf(text, from); }
+    Size lastIndexOf(const QString &text, Size from = -1) const { return toList().lastIndexOf(text, from); }
+    QString join(const QString &separator) const { return toList().join(separator); }
+    QStringList mid(Size pos, Size n = -1) const { return toList().mid(pos, n); }
+
+    friend bool operator==(const PresetTextColumn &a, const QStringList &b)
+    {
+        if (a.size() != b.size()) return false;
+        return std::equal(a.begin(), a.end(), b.cbegin());
+    }
+    friend bool operator==(const QStringList &a, const PresetTextColumn &b) { return b == a; }
+    friend bool operator!=(const PresetTextColumn &a, const QStringList &b) { return !(a == b); }
+    friend bool operator!=(const QStringList &a, const PresetTextColumn &b) { return !(b == a); }
+    friend QDebug operator<<(QDebug debug, const PresetTextColumn &column) { return debug << column.toList(); }
+
+private:
+    const PresetStore *store;
+};
+
+// The index of the last preset, -1 when there is none: the window's lastSetting, read as an int.
+class PresetLastIndex
+{
+public:
+    explicit PresetLastIndex(const PresetStore &presets) : store(&presets) {}
+    operator int() const { return store->size() - 1; }
+    friend QDebug operator<<(QDebug debug, const PresetLastIndex &last) { return debug << int(last); }
+
+private:
+    const PresetStore *store;
 };
 
 } // namespace kvelta

@@ -44,7 +44,7 @@ bool ReplayController::start(const kvelta::GyroSeries &series, const kvelta::Joi
         // As tall as its controls: the view keeps the rest.
         replayBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         window->ui->verticalLayout_2->addWidget(replayBar);
-        connect(replayBar, &ReplayBar::playPauseClicked, this, [this] { playing() ? pause() : play(); });
+        connect(replayBar, &ReplayBar::playPauseClicked, this, &ReplayController::togglePlay);
         connect(replayBar, &ReplayBar::seekRequested, this, &ReplayController::seek);
         connect(replayBar, &ReplayBar::rateChanged, this, &ReplayController::setRate);
         connect(replayBar, &ReplayBar::backClicked, this, &ReplayController::stop);
@@ -80,6 +80,8 @@ bool ReplayController::start(const kvelta::GyroSeries &series, const kvelta::Joi
             disabledActions << ui->menuSimulation;
         }
         connect(v, &GLWidget::replayEnded, this, &ReplayController::ended);
+        connect(v, &GLWidget::replayPlayPausePressed, this, &ReplayController::togglePlay);
+        connect(v, &GLWidget::replayBodyTurnRefused, this, &ReplayController::sayBodyFollowsRecording);
     } else {
         v->pause();
     }
@@ -93,6 +95,7 @@ bool ReplayController::start(const kvelta::GyroSeries &series, const kvelta::Joi
     replayBar->showPlaying(false);
     replayBar->show();
     follow->start();
+    emit motionRestarted();
     v->updateGL();
     return true;
 }
@@ -104,6 +107,8 @@ void ReplayController::stop()
     GLWidget *v = view();
     v->pause();
     disconnect(v, &GLWidget::replayEnded, this, &ReplayController::ended);
+    disconnect(v, &GLWidget::replayPlayPausePressed, this, &ReplayController::togglePlay);
+    disconnect(v, &GLWidget::replayBodyTurnRefused, this, &ReplayController::sayBodyFollowsRecording);
     v->motion().stopReplay();
     v->omegaAtStart = omegaAtStart;
     v->showGhost = window->ui->actionExactGhost->isChecked();
@@ -122,6 +127,7 @@ void ReplayController::stop()
     follow->stop();
     if (viewWasRunning) v->animate();
     if (!statusWasRunning) window->statusTimer->stop();
+    emit motionRestarted();
     v->updateGL();
 }
 
@@ -130,7 +136,10 @@ void ReplayController::play()
     if (!on) return;
     kvelta::Motion &m = view()->motion();
     // Play at the end starts the toss again.
-    if (m.replayTime() >= m.replay().duration()) m.seek(0);
+    if (m.replayTime() >= m.replay().duration()) {
+        m.seek(0);
+        emit motionRestarted();
+    }
     view()->animate();
     replayBar->showPlaying(true);
 }
@@ -164,7 +173,20 @@ void ReplayController::seek(double t)
 {
     if (!on) return;
     view()->motion().seek(t);
+    emit motionRestarted();
     view()->updateGL();
+}
+
+void ReplayController::togglePlay()
+{
+    playing() ? pause() : play();
+}
+
+void ReplayController::sayBodyFollowsRecording()
+{
+    window->messageLabel->setText(QLatin1String("<small>")
+                                  + tr("During a replay the body follows the recording").toHtmlEscaped()
+                                  + QLatin1String("</small>"));
 }
 
 void ReplayController::setRate(double r)

@@ -45,7 +45,14 @@ public:
     // The toss's seconds per simulated second chosen on the bar.
     double rate() const;
 
+signals:
+    // The body's motion has started afresh: a replay started or jumped (the slider, Play from the
+    // end) or gave way to the simulation. The window's plot starts a new record.
+    void motionRestarted();
+
 private:
+    void togglePlay();
+    void sayBodyFollowsRecording();
     void seek(double t);
     void setRate(double rate);
     void ended();

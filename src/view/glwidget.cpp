@@ -174,7 +174,7 @@ void GLWidget::rotate()
 void GLWidget::advanceTick(double dt)
 {
     advanceMotion(dt);
-    if (afterTick) afterTick();
+    emit ticked();
 }
 
 void GLWidget::advanceMotion(double dt)

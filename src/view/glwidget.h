@@ -15,7 +15,6 @@
 #include <QString>
 #include <QSurfaceFormat>
 
-#include <functional>
 #include <memory>
 
 #include "exactmotion.h"
@@ -95,9 +94,6 @@ public:
     // The length in drawing units that the view of width × height pixels shows in every
     // direction from its centre, less a margin for the arrow heads.
     static double vectorReach(int width, int height);
-    // Called once per tick after the sub-steps, before the repaint (the plot samples here).
-    std::function<void()> afterTick;
-
     // The model of the motion the view shows and advances.
     kvelta::Motion &motion() { return model; }
     const kvelta::Motion &motion() const { return model; }
@@ -114,7 +110,7 @@ public:
     // cannot take stops the timer and emits motionHeldStill; a replay at its end stops the timer
     // and emits replayEnded.
     void advanceMotion(double dt);
-    // A tick of dt simulated seconds without the repaint: advanceMotion, then afterTick. The
+    // A tick of dt simulated seconds without the repaint: advanceMotion, then ticked(). The
     // timer's rotate() and the video recorder both tick through here.
     void advanceTick(double dt);
     // Starts the exact motion afresh from the current bodyMatrix and ω, wherever the classic one
@@ -201,6 +197,9 @@ public:
     double ellipsoidScale(double I) const;
 
 signals:
+    // Once per tick, after the sub-steps and before the repaint, from the timer and the video
+    // recorder alike: the plot's record and the phase portrait sample the motion here.
+    void ticked();
     // A tick's sub-step was refused (explicit Euler has blown up): the motion has stopped.
     void integrationUnstable();
     // A tick in Exact mode found no exact motion to show (a moment is not positive): the body
@@ -208,6 +207,10 @@ signals:
     void motionHeldStill();
     // A replay of a measured toss reached its end: the timer has stopped there.
     void replayEnded();
+    // Keys during a replay (the view itself changes nothing): Space asks to play or pause it;
+    // U, V or W would turn the body, which follows the recording, and are refused.
+    void replayPlayPausePressed();
+    void replayBodyTurnRefused();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -55,6 +55,18 @@ QPoint eventPos(const QMouseEvent *event)
 
 void GLWidget::keyPressEvent(QKeyEvent *event)
 {
+    // During a replay the body follows the recording: a key turn would be undone by the next
+    // tick, and starting or resetting the run would go behind the replay bar's back. Space is the
+    // bar's Play/Pause then; the view's own keys work as always.
+    if (model.replaying()) {
+        switch (event->key()) {
+        case Qt::Key_Space: emit replayPlayPausePressed(); return;
+        case Qt::Key_U:
+        case Qt::Key_V:
+        case Qt::Key_W: emit replayBodyTurnRefused(); return;
+        default: break;
+        }
+    }
     const double step = (event->modifiers() & Qt::ShiftModifier) ? -kKeyTurnDegrees : kKeyTurnDegrees;
     auto takeAxis = [this](int column) {
         localAxis[0] = bodyMatrix[4 * column];

@@ -424,6 +424,49 @@ private slots:
         QCOMPARE(c.lineWidth, 2.0f);
     }
 
+    // The names, the bodies and lastSetting are views of the store, not copies: whatever changes
+    // the store (here directly, past every window function) shows in them at once, and they read
+    // as the string lists and the int they have always been.
+    void facesFollowTheStore()
+    {
+        QVERIFY(prepare(false, QByteArray(), true, presetsIni(kABC)));
+        QVERIFY(start());
+        QCOMPARE(w->settingsNames, kABC);
+        QCOMPARE(w->settingsBodies, (QStringList{"", "", ""}));
+        QCOMPARE(w->lastSetting, 2);
+
+        kvelta::Preset delta;
+        delta.name = QStringLiteral("Delta");
+        delta.body = QStringLiteral("t_handle.obj");
+        QVERIFY(w->presetStore.append(delta));
+        w->presetStore[0].name = QStringLiteral("Aleph");
+        w->presetStore.takeAt(1);
+        const QStringList names = {"Aleph", "Gamma", "Delta"};
+        QCOMPARE(w->settingsNames, names);
+        QVERIFY(w->settingsNames != kABC);
+        QCOMPARE(w->settingsBodies, (QStringList{"", "", "t_handle.obj"}));
+        QVERIFY(w->lastSetting == 2);
+        QCOMPARE(w->settingsNames.size(), names.size());
+        QCOMPARE(w->settingsNames.count(), names.count());
+        QCOMPARE(w->settingsNames[2], QStringLiteral("Delta"));
+        QCOMPARE(w->settingsBodies.at(2), QStringLiteral("t_handle.obj"));
+        QStringList walked;
+        for (const QString &name : w->settingsNames) walked << name;
+        QCOMPARE(walked, names);
+        const QStringList copy = w->settingsNames;
+        QCOMPARE(copy, names);
+        int last = w->lastSetting;
+        QCOMPARE(last, 2);
+        for (int i = 0; i <= w->lastSetting; ++i) QCOMPARE(w->settingsNames.at(i), names.at(i));
+
+        w->presetStore.clear();
+        QVERIFY(w->settingsNames.isEmpty());
+        QCOMPARE(w->settingsBodies.size(), 0);
+        QCOMPARE(w->lastSetting, -1);
+        last = w->lastSetting;
+        QCOMPARE(last + 1, 0);
+    }
+
     // Deleting a preset writes the file once from what the window holds and reads nothing back: a
     // file changed behind the window's back since the start is overwritten, not shown, and the
     // presets kept keep their values to the last bit (read back, the file's six digits would round

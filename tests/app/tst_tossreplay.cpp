@@ -9,9 +9,13 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <cmath>
+#include <cstdint>
+
 #include "glwidget.h"
 #include "mainwindow.h"
 #include "measuredmotion.h"
+#include "motionrecord.h"
 #include "recordings.h"
 #include "replaybar.h"
 #include "tosses.h"
@@ -60,9 +64,18 @@ private slots:
     void barScrubsAndRestores();
     void playPauseAndSlowMotion();
     void videoOfReplay();
+    void keysDuringReplay();
+    void replayStartsNewRecords();
 
 private:
     GLWidget *view() const { return w->glWidget; }
+    // A key pressed and released in the widget that has the focus, as the user types it.
+    static void type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QTest::keyClick(focused, key, modifiers);
+    }
     ReplayBar *bar() const { return w->replayBar(); }
 
     QTemporaryDir home, work, made;
@@ -235,6 +248,131 @@ void TstTossReplay::videoOfReplay()
     QCOMPARE(video.frames.first().size(), QSize(160, 160));
     // The body turned from the first frame to the last.
     QVERIFY(testvideo::videoPsnr(video.frames.first(), video.frames.last()).worst() < 30);
+}
+
+// Keys to the focused view during a replay: Space is the bar's Play/Pause (the bar says so),
+// U/V/W leave the recorded body as it is and say why in the status bar, X/Y/Z and the arrows
+// turn the view as always. Back in the simulation, U turns the body and Space runs the timer.
+void TstTossReplay::keysDuringReplay()
+{
+    // A simulation paused by Space, as the user leaves it for the replay.
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTest::mouseClick(w->ui->pushButton, Qt::LeftButton);
+    QTest::mouseClick(view(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QTRY_VERIFY(view()->hasFocus());
+    type(Qt::Key_Space);
+    QCOMPARE(view()->runState, 1);
+
+    w->replayToss(series, fit, 0);
+    QVERIFY(view()->hasFocus());
+    bar()->slider()->setValue(300); // a turned body, so that a turn about any axis shows
+    const QVector<double> body(view()->bodyMatrix, view()->bodyMatrix + 16);
+    const int runState = view()->runState;
+
+    type(Qt::Key_Space);
+    QVERIFY(view()->timer->isActive());
+    QCOMPARE(bar()->playButton()->text(), QStringLiteral("Pause"));
+    QTRY_VERIFY(view()->motion().replayTime() > 0.4);
+    type(Qt::Key_Space);
+    QVERIFY(!view()->timer->isActive());
+    QCOMPARE(bar()->playButton()->text(), QStringLiteral("Play"));
+    QCOMPARE(view()->runState, runState);
+    QVERIFY(w->isReplaying());
+
+    bar()->slider()->setValue(300);
+    QCOMPARE(QVector<double>(view()->bodyMatrix, view()->bodyMatrix + 16), body);
+    for (Qt::Key key : {Qt::Key_U, Qt::Key_V, Qt::Key_W})
+        for (Qt::KeyboardModifiers m : {Qt::NoModifier, Qt::ShiftModifier}) {
+            w->messageLabel->clear();
+            type(key, m);
+            QCOMPARE(QVector<double>(view()->bodyMatrix, view()->bodyMatrix + 16), body);
+            QCOMPARE(w->messageLabel->text(),
+                     QStringLiteral("<small>During a replay the body follows the recording</small>"));
+        }
+    QVERIFY(!view()->timer->isActive());
+    QCOMPARE(view()->motion().replayTime(), 0.3);
+
+    for (Qt::Key key : {Qt::Key_X, Qt::Key_Y, Qt::Key_Z, Qt::Key_Left, Qt::Key_Right}) {
+        const QVector<double> seen(view()->viewMatrix, view()->viewMatrix + 16);
+        type(key);
+        QVERIFY2(QVector<double>(view()->viewMatrix, view()->viewMatrix + 16) != seen,
+                 qPrintable(QString::number(key)));
+        QCOMPARE(QVector<double>(view()->bodyMatrix, view()->bodyMatrix + 16), body);
+    }
+
+    // Back in the paused simulation the keys are the simulation's again.
+    bar()->backButton()->click();
+    QVERIFY(!w->isReplaying());
+    QCOMPARE(view()->runState, 1);
+    QTRY_VERIFY(view()->hasFocus());
+    const QVector<double> simulated(view()->bodyMatrix, view()->bodyMatrix + 16);
+    type(Qt::Key_U);
+    QVERIFY(QVector<double>(view()->bodyMatrix, view()->bodyMatrix + 16) != simulated);
+    type(Qt::Key_Space);
+    QVERIFY(view()->timer->isActive());
+    QCOMPARE(view()->runState, 2);
+}
+
+// The live plot's record starts afresh when a replay starts, when the slider moves it, when Play
+// starts it again from its end, and on Back to simulation, so that it never holds two motions:
+// each time it is empty, and the samples after it are the motion's from there.
+void TstTossReplay::replayStartsNewRecords()
+{
+    QTest::mouseClick(w->ui->pushButton, Qt::LeftButton);
+    view()->pause();
+    const kvelta::MotionRecord &record = *w->motionRecord;
+    const std::size_t held = record.size();
+    for (int i = 0; i < 5; ++i) view()->advanceTick(0.004);
+    QCOMPARE(record.size(), held + 5);
+    // Each sample is ω in the panel's units (the view's ω over its speed, the slow motion here).
+    auto sampledNow = [&] {
+        const kvelta::MotionSample &s = record.at(record.size() - 1);
+        return s.wx == view()->omegaX / view()->speed && s.wy == view()->omegaY / view()->speed
+               && s.wz == view()->omegaZ / view()->speed;
+    };
+    auto restarted = [&](std::uint64_t &generation) {
+        const bool fresh = record.generation() != generation && record.size() == 0;
+        generation = record.generation();
+        return fresh;
+    };
+    std::uint64_t generation = record.generation();
+
+    w->replayToss(series, fit, 0);
+    QVERIFY(restarted(generation));
+    for (int i = 0; i < 3; ++i) view()->advanceTick(0.04);
+    QCOMPARE(record.size(), std::size_t(3));
+    QVERIFY(sampledNow());
+
+    bar()->slider()->setValue(400);
+    QVERIFY(restarted(generation));
+    view()->advanceTick(0.04);
+    QCOMPARE(record.size(), std::size_t(1));
+    QVERIFY(sampledNow());
+
+    const double duration = view()->motion().replay().duration();
+    bar()->slider()->setValue(bar()->slider()->maximum());
+    view()->motion().seek(duration);
+    QVERIFY(restarted(generation));
+    view()->advanceTick(0.04);                              // at the end: nothing moves, a sample all the same
+    QTest::mouseClick(bar()->playButton(), Qt::LeftButton); // Play from the end: from the start
+    QVERIFY(restarted(generation));
+    QTest::mouseClick(bar()->playButton(), Qt::LeftButton);
+
+    w->replayToss(series, fit, 1); // another toss
+    QVERIFY(restarted(generation));
+
+    bar()->backButton()->click();
+    QVERIFY(restarted(generation));
+    view()->pause();
+    // The simulation's motion from where it was set aside: its 2E in the panel's units.
+    const double s = view()->speed;
+    const double twoE = view()->Ix * std::pow(view()->omegaX / s, 2) + view()->Iy * std::pow(view()->omegaY / s, 2)
+                        + view()->Iz * std::pow(view()->omegaZ / s, 2);
+    QVERIFY(std::abs(record.referenceTwoE() / twoE - 1) < 1e-12);
+    view()->advanceTick(0.004);
+    QCOMPARE(record.size(), std::size_t(1));
+    QVERIFY(sampledNow());
 }
 
 QTEST_MAIN(TstTossReplay)

@@ -214,6 +214,8 @@ const Message kProgram[] = {
     {"ReplayBar", "⅒×", "", "⅒×"},
     {"ReplayBar", "Pause", "", "Пауза"},
     {"ReplayBar", "%1 s of %2 s", "", "%1 с из %2 с"},
+    {"ReplayController", "During a replay the body follows the recording", "",
+     "Во время воспроизведения тело движется по записи"},
     {"VideoExportDialog", "Export video", "", "Экспорт видео"},
     {"VideoExportDialog", "Length in simulated seconds:", "", "Длительность в секундах моделирования:"},
     {"VideoExportDialog", "Frames per second:", "", "Кадров в секунду:"},

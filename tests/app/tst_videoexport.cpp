@@ -14,8 +14,13 @@
 #include <QSpinBox>
 #include <QStandardItemModel>
 
+#include <cmath>
+
 #include "glwidget.h"
 #include "mainwindow.h"
+#include "motionrecord.h"
+#include "phaseportrait.h"
+#include "poinsotcontrols.h"
 #include "testutil.h"
 #include "ui_mainwindow.h"
 #include "videodecode.h"
@@ -292,6 +297,29 @@ private slots:
         QVERIFY(w->glWidget->timer->isActive());
         QCOMPARE(w->glWidget->timeStep > 0, true);
         QCOMPARE(testvideo::decodeVideo(out->filePath("running.mp4")).frames.size(), kFps);
+    }
+
+    // The recording ticks as the timer does, so the live plot's record and the open phase
+    // portrait are fed once per tick: 1 s at 30 fps is 240 ticks of 1/240 s, the last sample is
+    // the motion where the recording left it, and the portrait's dot is its L.
+    void recordingFeedsThePlotAndThePortrait()
+    {
+        w->poinsotControls->phasePortrait->trigger();
+        PhasePortrait *portrait = w->poinsotControls->portrait;
+        QVERIFY(portrait && QTest::qWaitForWindowExposed(portrait));
+        w->LoadValues(); // a fresh record; once more, so that each view's tick is connected once
+        QCOMPARE(w->motionRecord->size(), std::size_t(0));
+        dialogs->recordingAnswer.seconds = 1;
+        exportVideo(QStringLiteral("fed.mp4"));
+        QCOMPARE(w->motionRecord->size(), std::size_t(kFps * kTicksPerFrame));
+        const kvelta::MotionSample &last = w->motionRecord->at(w->motionRecord->size() - 1);
+        QVERIFY(qAbs(last.t - 1.0) < 1e-12); // 240 additions of 1/240
+        const GLWidget *v = w->glWidget;
+        QCOMPARE(last.wy, v->omegaY / v->speed);
+        const double L[3] = {v->Ix * v->omegaX, v->Iy * v->omegaY, v->Iz * v->omegaZ};
+        const double n = std::sqrt(L[0] * L[0] + L[1] * L[1] + L[2] * L[2]);
+        for (int i = 0; i < 3; ++i) QVERIFY(qAbs(portrait->current()[i] - L[i] / n) < 1e-12);
+        QVERIFY(portrait->tail().size() > 1);
     }
 
     // A motion that blows up while it is recorded is not set going again afterwards.
