@@ -55,14 +55,14 @@ QString tossCsvRows(const QString &file, const JointFit &fit)
     return rows;
 }
 
-TossReport reportTosses(const QStringList &files, const double *moments)
+TossReport reportTosses(const QStringList &files, const Vector3 *moments)
 {
     TossReport report;
     report.out = tossCsvHeader() + QLatin1Char('\n');
     FitOptions options;
     if (moments) {
         options.fixedMoments = true;
-        std::copy(moments, moments + 3, options.moments);
+        Vector3::Map(options.moments) = *moments;
     }
     for (const QString &file : files) {
         GyroSeries series;

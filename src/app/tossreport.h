@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "poinsot.h"
 #include "tosses.h"
 
 namespace kvelta {
@@ -23,6 +24,6 @@ struct TossReport {
 };
 
 // Reads and fits each file; `moments`, when given (three values), fixes the moments.
-TossReport reportTosses(const QStringList &files, const double *moments = nullptr);
+TossReport reportTosses(const QStringList &files, const Vector3 *moments = nullptr);
 
 } // namespace kvelta
