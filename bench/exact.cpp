@@ -123,15 +123,16 @@ void benchExact(GLWidget *view)
     view->restartExactMotion();
     std::vector<double> follow;
     {
-        const double w0[3] = {view->omegaX, view->omegaY, view->omegaZ};
-        const double R0[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-        const kvelta::ExactMotion motion(view->Ix, view->Iy, view->Iz, w0, R0);
+        const kvelta::ExactMotion motion(view->Ix, view->Iy, view->Iz,
+                                         Eigen::Vector3d(view->omegaX, view->omegaY, view->omegaZ),
+                                         Eigen::Matrix3d::Identity());
         volatile double sink = 0;
         for (int rep = 0; rep < 7; ++rep) {
             const int n = 20000;
             const long long t0 = threadCpuNs();
             for (int i = 0; i < n; ++i) {
-                double w[3], R[9], body[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1.0000001};
+                Eigen::Vector3d w;
+                Eigen::Matrix3d R, body = Eigen::Vector3d(1, 1, 1.0000001).asDiagonal();
                 motion.at(0.004 * i, w, R);
                 kvelta::orthonormalise(body);
                 sink = sink + kvelta::rotationAngleBetween(body, R);

@@ -89,19 +89,14 @@ BodyShape bodyShapeFromMesh(const ObjMesh &mesh)
     shape.scale = farthest > 0 ? kBodyFitRadius / farthest : 1.0;
 
     // p' = scale · axesᵀ (p − centre): column c of the GL matrix is the image of mesh axis c.
-    const Matrix3 &r = shape.body.axes;
-    for (int row = 0; row < 3; ++row) {
-        double shift = 0;
-        for (int c = 0; c < 3; ++c) {
-            shape.transform[4 * c + row] = shape.scale * r[3 * c + row];
-            shift += r[3 * c + row] * shape.body.centre[c];
-        }
-        shape.transform[12 + row] = -shape.scale * shift;
-    }
+    const Eigen::Matrix3d axesT =
+        Eigen::Map<const Eigen::Matrix<double, 3, 3, Eigen::RowMajor>>(shape.body.axes.data()).transpose();
+    Eigen::Map<Eigen::Matrix4d> transform(shape.transform);
+    transform.topLeftCorner<3, 3>() = shape.scale * axesT;
+    transform.topRightCorner<3, 1>() = -shape.scale * (axesT * shape.body.centre);
 
     const Vector3 &m = shape.body.moments;
-    const double smallest = std::min({m[0], m[1], m[2]});
-    for (int k = 0; k < 3; ++k) shape.panelMoments[k] = m[k] / smallest;
+    shape.panelMoments = m / m.minCoeff();
     return shape;
 }
 

@@ -60,7 +60,7 @@ struct Parser {
 namespace {
 
 // Three positive moments from "A,B,C"; false for anything else.
-bool parseMoments(const QString &text, double moments[3])
+bool parseMoments(const QString &text, Vector3 &moments)
 {
     const QStringList parts = text.split(QLatin1Char(','));
     if (parts.size() != 3) return false;
@@ -82,7 +82,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
     // something to ignore.
     const bool tosses = p.ok && p.parser.isSet(p.tosses);
     const QStringList stray = p.ok && !tosses ? p.parser.positionalArguments() : QStringList();
-    double moments[3] = {1, 1, 1};
+    Vector3 moments = Vector3::Ones();
     QString error;
     if (!p.ok)
         error = p.parser.errorText();
@@ -108,7 +108,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
         result.out = QStringLiteral("kvelta " KVELTA_VERSION "\n");
     } else if (tosses) {
         const TossReport report = reportTosses(p.parser.positionalArguments(),
-                                               p.parser.isSet(p.moments) ? moments : nullptr, p.parser.isSet(p.drag));
+                                               p.parser.isSet(p.moments) ? &moments : nullptr, p.parser.isSet(p.drag));
         result.run = false;
         result.exitCode = report.exitCode;
         result.out = report.out;

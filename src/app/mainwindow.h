@@ -123,10 +123,9 @@ public:
     // File menu (mainwindow_tosses.cpp): the Tosses window of the last gyroscope recording opened.
     TossesWindow *tossesWindow = nullptr;
     // A fitted body into the panel (moments, body-frame ω₀ in rad/s), started from there.
-    void useFittedBody(const std::array<double, 3> &moments, const std::array<double, 3> &omega);
+    void useFittedBody(const kvelta::Vector3 &moments, const kvelta::Vector3 &omega);
     // The same body saved as a user preset of that name (no body file); false with a warning.
-    bool saveFittedPreset(const QString &name, const std::array<double, 3> &moments,
-                          const std::array<double, 3> &omega);
+    bool saveFittedPreset(const QString &name, const kvelta::Vector3 &moments, const kvelta::Vector3 &omega);
 
     // File menu (mainwindow_body.cpp): the moments of inertia from the body's shape, on by default.
     QAction *actionMomentsFromShape = nullptr;

@@ -111,7 +111,7 @@ void MainWindow::on_actionOpen_gyroscope_recording_triggered()
     tossesWindow->setRecording(path, series, report.notes);
 }
 
-void MainWindow::useFittedBody(const std::array<double, 3> &moments, const std::array<double, 3> &omega)
+void MainWindow::useFittedBody(const kvelta::Vector3 &moments, const kvelta::Vector3 &omega)
 {
     // The panel is locked while a toss is replayed: the simulation comes back, then takes the body.
     stopReplay();
@@ -122,8 +122,7 @@ void MainWindow::useFittedBody(const std::array<double, 3> &moments, const std::
     if (!glWidget->timer->isActive()) on_pushButton_clicked();
 }
 
-bool MainWindow::saveFittedPreset(const QString &name, const std::array<double, 3> &moments,
-                                  const std::array<double, 3> &omega)
+bool MainWindow::saveFittedPreset(const QString &name, const kvelta::Vector3 &moments, const kvelta::Vector3 &omega)
 {
     if (!kvelta::isStorablePresetName(name)) {
         warn(badNameMessage());

@@ -110,10 +110,7 @@ void MainWindow::takePickedOmega(const kvelta::Vector3 &omega)
     }
     // The boxes keep six decimals; the view takes ω as computed, so that L points where it was
     // picked. Beyond the boxes' range the view keeps what they hold, as after typing.
-    if (fits) {
-        double *viewOmega[3] = {&v->omegaX, &v->omegaY, &v->omegaZ};
-        for (int i = 0; i < 3; ++i) *viewOmega[i] = omega[i] * v->speed;
-    }
+    if (fits) v->motion().setAngularVelocity(omega * v->speed);
     restartRecord();
     v->updateGL();
 }

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <Eigen/Geometry>
+
 #include "axiscolours.h"
 
 namespace {
@@ -50,8 +52,7 @@ Turn aboutY(double a)
 
 double angleBetween(const Vector3 &a, const Vector3 &b)
 {
-    const Vector3 c{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-    return std::atan2(std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]), a[0] * b[0] + a[1] * b[1] + a[2] * b[2]);
+    return std::atan2(a.cross(b).norm(), a.dot(b));
 }
 
 QPointF positionOf(const QMouseEvent *event)
@@ -65,10 +66,10 @@ QPointF positionOf(const QMouseEvent *event)
 
 bool unitMomentum(const Vector3 &I, const Vector3 &w, Vector3 &n, double &length)
 {
-    const Vector3 l{I[0] * w[0], I[1] * w[1], I[2] * w[2]};
-    length = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
+    const Vector3 l = I.cwiseProduct(w);
+    length = l.norm();
     if (!(length > 0) || !std::isfinite(length)) return false;
-    n = {l[0] / length, l[1] / length, l[2] / length};
+    n = l / length;
     return true;
 }
 

@@ -371,42 +371,36 @@ void TossesWindow::dropToss(int toss)
     refit(windows);
 }
 
-void TossesWindow::rotation(double R[9]) const
+Eigen::Matrix3d TossesWindow::rotation() const
 {
-    const Eigen::Matrix3d m = kvelta::principalToSensor(joint.rotation);
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) R[3 * r + c] = m(r, c);
+    return kvelta::principalToSensor(joint.rotation);
 }
 
 // The fit's model: Euler's equations from the toss's ω₀ (turned back into the principal axes)
 // with the toss's moments, here in closed form (with drag, integrated as the fit does), then
 // turned into the sensor's axes, plus the bias.
-std::vector<std::array<double, 3>> TossesWindow::fittedOmega(int toss) const
+std::vector<Eigen::Vector3d> TossesWindow::fittedOmega(int toss) const
 {
-    std::vector<std::array<double, 3>> out;
+    std::vector<Eigen::Vector3d> out;
     if (toss < 0 || toss >= int(joint.tosses.size())) return out;
     const kvelta::TossFit &f = joint.tosses[std::size_t(toss)];
-    double R[9];
-    rotation(R);
-    double w0[3];
-    for (int j = 0; j < 3; ++j) w0[j] = R[j] * f.w0[0] + R[3 + j] * f.w0[1] + R[6 + j] * f.w0[2];
-    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    const kvelta::ExactMotion motion(f.moments[0], f.moments[1], f.moments[2], w0, identity);
+    const Eigen::Matrix3d R = rotation();
+    const Eigen::Vector3d bias(joint.bias[0], joint.bias[1], joint.bias[2]);
+    const Eigen::Vector3d w0 = R.transpose() * Eigen::Vector3d(f.w0[0], f.w0[1], f.w0[2]);
+    const kvelta::ExactMotion motion(f.moments[0], f.moments[1], f.moments[2], w0, Eigen::Matrix3d::Identity());
     const double t0 = samples.t[f.toss.first];
     double carried[3] = {w0[0], w0[1], w0[2]}, t = t0;
+    Eigen::Vector3d w;
+    Eigen::Matrix3d turn;
     for (std::size_t i = f.toss.first; i <= f.toss.last && i < samples.size(); ++i) {
-        double w[3], turn[9];
         if (joint.dragFitted) {
             kvelta::propagateOmega(f.moments, f.drag, carried, t, samples.t[i]);
             t = samples.t[i];
-            std::copy(carried, carried + 3, w);
+            w = Eigen::Vector3d::Map(carried);
         } else {
             motion.at(samples.t[i] - t0, w, turn);
         }
-        std::array<double, 3> m;
-        for (int r = 0; r < 3; ++r)
-            m[std::size_t(r)] = R[3 * r] * w[0] + R[3 * r + 1] * w[1] + R[3 * r + 2] * w[2] + joint.bias[r];
-        out.push_back(m);
+        out.push_back(R * w + bias);
     }
     return out;
 }
@@ -416,25 +410,18 @@ std::vector<kvelta::Vector3> TossesWindow::principalOmega(int toss) const
     std::vector<kvelta::Vector3> out;
     if (toss < 0 || toss >= int(joint.tosses.size())) return out;
     const kvelta::Toss &w = joint.tosses[std::size_t(toss)].toss;
-    double R[9];
-    rotation(R);
-    for (std::size_t i = w.first; i <= w.last && i < samples.size(); ++i) {
-        const double m[3] = {samples.wx[i] - joint.bias[0], samples.wy[i] - joint.bias[1],
-                             samples.wz[i] - joint.bias[2]};
-        out.push_back({R[0] * m[0] + R[3] * m[1] + R[6] * m[2], R[1] * m[0] + R[4] * m[1] + R[7] * m[2],
-                       R[2] * m[0] + R[5] * m[1] + R[8] * m[2]});
-    }
+    const Eigen::Matrix3d Rt = rotation().transpose();
+    const Eigen::Vector3d bias(joint.bias[0], joint.bias[1], joint.bias[2]);
+    for (std::size_t i = w.first; i <= w.last && i < samples.size(); ++i)
+        out.push_back(Rt * (Eigen::Vector3d(samples.wx[i], samples.wy[i], samples.wz[i]) - bias));
     return out;
 }
 
 kvelta::Vector3 TossesWindow::principalW0(int toss) const
 {
-    if (toss < 0 || toss >= int(joint.tosses.size())) return {0, 0, 0};
+    if (toss < 0 || toss >= int(joint.tosses.size())) return kvelta::Vector3::Zero();
     const double *w = joint.tosses[std::size_t(toss)].w0;
-    double R[9];
-    rotation(R);
-    return {R[0] * w[0] + R[3] * w[1] + R[6] * w[2], R[1] * w[0] + R[4] * w[1] + R[7] * w[2],
-            R[2] * w[0] + R[5] * w[1] + R[8] * w[2]};
+    return rotation().transpose() * Eigen::Vector3d(w[0], w[1], w[2]);
 }
 
 void TossesWindow::showToss(int toss)
@@ -447,7 +434,7 @@ void TossesWindow::showToss(int toss)
     QCPAxisRect *omegaRect = plot->axisRect(0);
     if (toss >= 0 && toss < int(joint.tosses.size())) {
         const kvelta::Toss &w = joint.tosses[std::size_t(toss)].toss;
-        const std::vector<std::array<double, 3>> model = fittedOmega(toss);
+        const std::vector<Eigen::Vector3d> model = fittedOmega(toss);
         const double limit = kvelta::TossOptions().clipLimit;
         const std::vector<double> *measured[3] = {&samples.wx, &samples.wy, &samples.wz};
         for (std::size_t i = w.first, k = 0; k < model.size(); ++i, ++k) {
@@ -457,9 +444,9 @@ void TossesWindow::showToss(int toss)
             for (int c = 0; c < 3; ++c) {
                 const double m = (*measured[c])[i];
                 measuredGraph[c]->addData(t, m);
-                fittedGraph[c]->addData(t, model[k][std::size_t(c)]);
+                fittedGraph[c]->addData(t, model[k][c]);
                 // A saturated sample is not the body's ω: the fit leaves it out, and so does its residual.
-                if (!clipped) residualGraph[c]->addData(t, m - model[k][std::size_t(c)]);
+                if (!clipped) residualGraph[c]->addData(t, m - model[k][c]);
             }
         }
         omegaRect->axis(QCPAxis::atBottom)->setRange(w.start, w.end);

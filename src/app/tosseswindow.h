@@ -76,7 +76,7 @@ public:
 
     // The fitted motion (free, or with drag when that is fitted) as the sensor sees it (bias
     // added) at each sample of a toss's window.
-    std::vector<std::array<double, 3>> fittedOmega(int toss) const;
+    std::vector<Eigen::Vector3d> fittedOmega(int toss) const;
     // The body-frame ω (bias removed, turned into the principal axes) at each sample of a toss.
     std::vector<kvelta::Vector3> principalOmega(int toss) const;
     // A toss's ω₀ in the principal axes: what the panel takes.
@@ -131,7 +131,7 @@ private:
     void showToss(int toss);
     void sendPath();
     int bodyToss() const; // the toss whose ω₀ the body takes: the selected one, else the first
-    void rotation(double R[9]) const;
+    Eigen::Matrix3d rotation() const;
 
     QString path;
     kvelta::GyroSeries samples;

@@ -55,7 +55,7 @@ QString tossCsvRows(const QString &file, const JointFit &fit)
     return rows;
 }
 
-TossReport reportTosses(const QStringList &files, const double *moments, bool drag)
+TossReport reportTosses(const QStringList &files, const Vector3 *moments, bool drag)
 {
     TossReport report;
     report.out = tossCsvHeader() + QLatin1Char('\n');
@@ -63,7 +63,7 @@ TossReport reportTosses(const QStringList &files, const double *moments, bool dr
     options.fitDrag = drag;
     if (moments) {
         options.fixedMoments = true;
-        std::copy(moments, moments + 3, options.moments);
+        Vector3::Map(options.moments) = *moments;
     }
     for (const QString &file : files) {
         GyroSeries series;

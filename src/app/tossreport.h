@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "poinsot.h"
 #include "tosses.h"
 
 namespace kvelta {
@@ -22,8 +23,8 @@ struct TossReport {
     QString err;      // a line per unreadable file and per note of the reader
 };
 
-// Reads and fits each file; `moments`, when given (three values), fixes the moments; `drag` fits
-// the air drag as well (the columns stay the same: the moments, ω₀ and RMS are then the drag fit's).
-TossReport reportTosses(const QStringList &files, const double *moments = nullptr, bool drag = false);
+// Reads and fits each file; `moments`, when given, fixes the moments; `drag` fits the air drag as
+// well (the columns stay the same: the moments, ω₀ and RMS are then the drag fit's).
+TossReport reportTosses(const QStringList &files, const Vector3 *moments = nullptr, bool drag = false);
 
 } // namespace kvelta

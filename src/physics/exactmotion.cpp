@@ -24,7 +24,7 @@
 //   ∫ du / (1 + ν·tanh²u) = (u + √ν·atan(√ν·tanh u)) / (1 + ν).
 #include "exactmotion.h"
 
-#include <Eigen/Core>
+#include <Eigen/Geometry>
 
 #include "rigidbody.h"
 
@@ -38,6 +38,9 @@
 namespace kvelta {
 
 namespace {
+
+using Eigen::Matrix3d;
+using Eigen::Vector3d;
 
 // Boost reports a domain error by a NaN here rather than by an exception: the constructor turns
 // any NaN into Problem::NotFinite, and nothing is thrown into the program's event loop.
@@ -94,58 +97,35 @@ double thirdKind(double sn, double cn, double dn, double up, double n, double co
     return (up >= 0 ? 2 * completePi : -2 * completePi) - p;
 }
 
-void multiply(const double a[9], const double b[9], double out[9])
-{
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            out[3 * r + c] = a[3 * r] * b[c] + a[3 * r + 1] * b[3 + c] + a[3 * r + 2] * b[6 + c];
-}
-
-void setIdentity(double R[9])
-{
-    for (int i = 0; i < 9; ++i) R[i] = (i % 4 == 0) ? 1.0 : 0.0;
-}
-
-bool allFinite(const double *v, int count)
-{
-    for (int i = 0; i < count; ++i)
-        if (!std::isfinite(v[i])) return false;
-    return true;
-}
-
 // The rotation B of the J frame that takes n = m/|m| to e_z (see the top of the file).
-void towardsMomentum(const double m[3], double B[9])
+Matrix3d towardsMomentum(const Vector3d &m)
 {
-    const double len = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
-    const double n1 = m[0] / len, n2 = m[1] / len, n3 = m[2] / len;
-    const double rho = std::hypot(n1, n2);
-    const double c = n2 / rho, s = n1 / rho;
-    B[0] = c, B[1] = -s, B[2] = 0;
-    B[3] = n3 * s, B[4] = n3 * c, B[5] = -rho;
-    B[6] = n1, B[7] = n2, B[8] = n3;
+    const Vector3d n = m / m.norm();
+    const double rho = std::hypot(n.x(), n.y());
+    const double c = n.y() / rho, s = n.x() / rho;
+    Matrix3d B;
+    B << c, -s, 0,                  //
+        n.z() * s, n.z() * c, -rho, //
+        n.x(), n.y(), n.z();
+    return B;
 }
 
 } // namespace
 
-ExactMotion::ExactMotion()
-{
-    setIdentity(R0);
-    setIdentity(At);
-    omega[0] = omega[1] = omega[2] = 0;
-}
+ExactMotion::ExactMotion() = default;
 
-ExactMotion::ExactMotion(double Ix, double Iy, double Iz, const double w0[3], const double R0in[9]) : ExactMotion()
+ExactMotion::ExactMotion(double Ix, double Iy, double Iz, const Vector3d &w0, const Matrix3d &R0in)
 {
     const double I[3] = {Ix, Iy, Iz};
-    if (!allFinite(R0in, 9) || !allFinite(w0, 3)) {
+    if (!R0in.allFinite() || !w0.allFinite()) {
         why = Problem::NotFinite;
-        if (allFinite(R0in, 9)) {
-            for (int i = 0; i < 9; ++i) R0[i] = R0in[i];
+        if (R0in.allFinite()) {
+            R0 = R0in;
             orthonormalise(R0);
         }
         return;
     }
-    for (int i = 0; i < 9; ++i) R0[i] = R0in[i];
+    R0 = R0in;
     orthonormalise(R0);
     for (double v : I) {
         if (!(v > 0) || !std::isfinite(v)) {
@@ -182,7 +162,7 @@ ExactMotion::ExactMotion(double Ix, double Iy, double Iz, const double w0[3], co
 
     // The moments in order; J3 the axis the polhode circles: the largest when L²/2E lies at or
     // above the middle moment (d2 ≥ 0), the smallest below it.
-    int lo = 0, mid = 1, hi = 2;
+    int axis[3], lo = 0, mid = 1, hi = 2;
     auto order = [&](int &a, int &b) {
         if (I[b] < I[a]) std::swap(a, b);
     };
@@ -196,12 +176,12 @@ ExactMotion::ExactMotion(double Ix, double Iy, double Iz, const double w0[3], co
     }
     // An odd permutation would mirror the frame; turning the middle axis round makes it proper.
     const bool even = (axis[1] - axis[0] + 3) % 3 == 1;
-    sign[1] = even ? 1 : -1;
-    double wj[3];
+    P.setZero();
     for (int r = 0; r < 3; ++r) {
+        P(r, axis[r]) = (r == 1 && !even) ? -1 : 1;
         J[r] = I[axis[r]];
-        wj[r] = sign[r] * w0[axis[r]];
     }
+    const Vector3d wj = P * w0;
 
     if (d2 != 0)
         startElliptic(wj);
@@ -213,61 +193,40 @@ ExactMotion::ExactMotion(double Ix, double Iy, double Iz, const double w0[3], co
     }
 
     // A: rows a1, a2, a3 with a3 along L in the lab; a1 from the world axis least along L.
-    double m[3] = {Ix * w0[0], Iy * w0[1], Iz * w0[2]};
-    double l[3];
-    for (int r = 0; r < 3; ++r) l[r] = R0[3 * r] * m[0] + R0[3 * r + 1] * m[1] + R0[3 * r + 2] * m[2];
-    const double llen = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
-    for (double &v : l) v /= llen;
-    int least = 0;
-    for (int r = 1; r < 3; ++r)
-        if (std::fabs(l[r]) < std::fabs(l[least])) least = r;
-    double a1[3] = {-l[least] * l[0], -l[least] * l[1], -l[least] * l[2]};
+    const Vector3d l = (R0 * Vector3d(Ix, Iy, Iz).cwiseProduct(w0)).normalized();
+    int least;
+    l.cwiseAbs().minCoeff(&least);
+    Vector3d a1 = -l[least] * l;
     a1[least] += 1;
-    const double a1len = std::sqrt(a1[0] * a1[0] + a1[1] * a1[1] + a1[2] * a1[2]);
-    for (double &v : a1) v /= a1len;
-    const double a2[3] = {l[1] * a1[2] - l[2] * a1[1], l[2] * a1[0] - l[0] * a1[2], l[0] * a1[1] - l[1] * a1[0]};
-    for (int r = 0; r < 3; ++r) {
-        At[3 * r] = a1[r];
-        At[3 * r + 1] = a2[r];
-        At[3 * r + 2] = l[r];
-    }
+    a1.normalize();
+    At.col(0) = a1;
+    At.col(1) = l.cross(a1);
+    At.col(2) = l;
 
-    // ψ₀ from Rz(ψ₀) = A·R₀·Pᵀ·B(0)ᵀ, with B(0) from the closed form's own ω at t = 0.
+    // ψ₀ from Rz(ψ₀) = A·R₀·Pᵀ·B(0)ᵀ, with B(0) from the closed form's own ω at t = 0; only the
+    // upper 2×2 block is needed.
     double sn, cn, dn, turn;
     psi0 = 0;
     jacobi(0, sn, cn, dn, turn);
-    const double wAt0[3] = {s1 * amp[0] * cn, s2 * amp[1] * sn, s3 * amp[2] * dn};
-    const double mj[3] = {J[0] * wAt0[0], J[1] * wAt0[1], J[2] * wAt0[2]};
-    double B[9];
-    towardsMomentum(mj, B);
-    double RPt[9]; // R₀·Pᵀ: column r is sign[r]·(column axis[r] of R₀)
-    for (int row = 0; row < 3; ++row)
-        for (int r = 0; r < 3; ++r) RPt[3 * row + r] = sign[r] * R0[3 * row + axis[r]];
-    double A[9], ARPt[9];
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) A[3 * r + c] = At[3 * c + r];
-    multiply(A, RPt, ARPt);
-    // Rz(ψ₀) = ARPt·Bᵀ; only its upper 2×2 block is needed.
-    double z[4];
-    for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < 2; ++c)
-            z[2 * r + c] = ARPt[3 * r] * B[3 * c] + ARPt[3 * r + 1] * B[3 * c + 1] + ARPt[3 * r + 2] * B[3 * c + 2];
-    psi0 = std::atan2(z[2] - z[1], z[0] + z[3]);
+    const Vector3d wAt0(s1 * amp[0] * cn, s2 * amp[1] * sn, s3 * amp[2] * dn);
+    const Matrix3d B = towardsMomentum(J.cwiseProduct(wAt0));
+    const Eigen::Matrix2d z = (At.transpose() * R0 * P.transpose() * B.transpose()).topLeftCorner<2, 2>();
+    psi0 = std::atan2(z(1, 0) - z(0, 1), z(0, 0) + z(1, 1));
 
-    if (!std::isfinite(psi0) || !std::isfinite(lambda) || !allFinite(amp, 3) || !std::isfinite(turnScale)
+    if (!std::isfinite(psi0) || !std::isfinite(lambda) || !amp.allFinite() || !std::isfinite(turnScale)
         || !std::isfinite(u0) || !std::isfinite(pi0) || !std::isfinite(quarter3)) {
         why = Problem::NotFinite;
         form = Kind::Steady;
     }
 }
 
-void ExactMotion::startSteady(const double w0[3])
+void ExactMotion::startSteady(const Vector3d &w0)
 {
     form = Kind::Steady;
-    for (int i = 0; i < 3; ++i) omega[i] = w0[i];
+    omega = w0;
 }
 
-void ExactMotion::startElliptic(const double wj[3])
+void ExactMotion::startElliptic(const Vector3d &wj)
 {
     form = Kind::Elliptic;
     // The differences of the moments, oriented so that all are ≥ 0 on either side, and the
@@ -290,7 +249,7 @@ void ExactMotion::startElliptic(const double wj[3])
     amp[2] = double(std::sqrt(D1 / (J[2] * e31)));
     s1 = s3 = (wj[2] > 0) ? 1 : -1;
     s2 = 1;
-    L = std::sqrt(J[0] * wj[0] * J[0] * wj[0] + J[1] * wj[1] * J[1] * wj[1] + J[2] * wj[2] * J[2] * wj[2]);
+    L = J.cwiseProduct(wj).norm();
 
     if (!(kp2 > 0 && lambda > 0)) { // cannot be with D1, D2, D3 > 0; kept from any use if it were
         why = Problem::NotFinite;
@@ -310,7 +269,7 @@ void ExactMotion::startElliptic(const double wj[3])
     turnScale = double(L * e31 / (J[0] * J[2] * lambda));
 }
 
-void ExactMotion::startSeparatrix(const double wj[3])
+void ExactMotion::startSeparatrix(const Vector3d &wj)
 {
     form = Kind::Separatrix;
     // J3 is the largest moment here (dir = 1), and all three moments differ: with two equal the
@@ -328,7 +287,7 @@ void ExactMotion::startSeparatrix(const double wj[3])
     s1 = (wj[0] > 0) ? 1 : -1;
     s3 = (wj[2] > 0) ? 1 : -1;
     s2 = s1 * s3;
-    L = std::sqrt(J[0] * wj[0] * J[0] * wj[0] + J[1] * wj[1] * J[1] * wj[1] + J[2] * wj[2] * J[2] * wj[2]);
+    L = J.cwiseProduct(wj).norm();
     // tanh u₀ = s2·ω2/A2 and sech u₀ = |ω3|/A3, so sinh u₀ is their quotient.
     u0 = std::asinh((s2 * wj[1] / amp[1]) / (std::fabs(wj[2]) / amp[2]));
     n = double(-J[2] * e21 / (J[0] * e32));
@@ -364,50 +323,34 @@ double ExactMotion::halfPeriod() const
     return std::numeric_limits<double>::infinity();
 }
 
-void ExactMotion::at(double t, double w[3], double R[9]) const
+void ExactMotion::at(double t, Vector3d &w, Matrix3d &R) const
 {
     if (!valid()) {
-        w[0] = w[1] = w[2] = 0;
-        for (int i = 0; i < 9; ++i) R[i] = R0[i];
+        w.setZero();
+        R = R0;
         return;
     }
     if (form == Kind::Steady) {
-        // R(t) = R₀·exp(t·[ω]×): a uniform turn about the body axis along ω (Rodrigues).
-        for (int i = 0; i < 3; ++i) w[i] = omega[i];
-        const double len = std::sqrt(omega[0] * omega[0] + omega[1] * omega[1] + omega[2] * omega[2]);
+        // R(t) = R₀·exp(t·[ω]×): a uniform turn about the body axis along ω.
+        w = omega;
+        const double len = omega.norm();
         if (len == 0) {
-            for (int i = 0; i < 9; ++i) R[i] = R0[i];
+            R = R0;
             return;
         }
-        const double x = omega[0] / len, y = omega[1] / len, z = omega[2] / len;
-        const double angle = len * t, c = std::cos(angle), s = std::sin(angle), v = 1 - c;
-        const double turn[9] = {c + x * x * v,     x * y * v - z * s, x * z * v + y * s,
-                                y * x * v + z * s, c + y * y * v,     y * z * v - x * s,
-                                z * x * v - y * s, z * y * v + x * s, c + z * z * v};
-        multiply(R0, turn, R);
+        R = R0 * Eigen::AngleAxisd(len * t, omega / len).toRotationMatrix();
         return;
     }
 
     double sn, cn, dn, psi;
     jacobi(t, sn, cn, dn, psi);
-    const double wj[3] = {s1 * amp[0] * cn, s2 * amp[1] * sn, s3 * amp[2] * dn};
-    for (int r = 0; r < 3; ++r) w[axis[r]] = sign[r] * wj[r];
-
-    const double mj[3] = {J[0] * wj[0], J[1] * wj[1], J[2] * wj[2]};
-    double B[9];
-    towardsMomentum(mj, B);
-    // Rz(ψ)·B, then ·P (J coordinates from body ones), then Aᵀ· in front.
+    const Vector3d wj(s1 * amp[0] * cn, s2 * amp[1] * sn, s3 * amp[2] * dn);
+    w = P.transpose() * wj;
+    // Aᵀ·Rz(ψ)·B·P (P: J coordinates from body ones).
     const double c = std::cos(psi), s = std::sin(psi);
-    double M[9];
-    for (int col = 0; col < 3; ++col) {
-        M[col] = c * B[col] - s * B[3 + col];
-        M[3 + col] = s * B[col] + c * B[3 + col];
-        M[6 + col] = B[6 + col];
-    }
-    double MP[9];
-    for (int row = 0; row < 3; ++row)
-        for (int r = 0; r < 3; ++r) MP[3 * row + axis[r]] = sign[r] * M[3 * row + r];
-    multiply(At, MP, R);
+    Matrix3d Rz;
+    Rz << c, -s, 0, s, c, 0, 0, 0, 1;
+    R = At * Rz * towardsMomentum(J.cwiseProduct(wj)) * P;
 }
 
 const char *ExactMotion::describe(Problem p)
@@ -420,37 +363,24 @@ const char *ExactMotion::describe(Problem p)
     return "";
 }
 
-void rotationFromBodyMatrix(const double m[16], double R[9])
+Matrix3d rotationFromBodyMatrix(const double m[16])
 {
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) R[3 * r + c] = m[4 * c + r];
+    return Eigen::Map<const Eigen::Matrix4d>(m).topLeftCorner<3, 3>();
 }
 
-void bodyMatrixFromRotation(const double R[9], double m[16])
+void bodyMatrixFromRotation(const Matrix3d &R, double m[16])
 {
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) m[4 * c + r] = R[3 * r + c];
-    m[3] = m[7] = m[11] = m[12] = m[13] = m[14] = 0;
-    m[15] = 1;
+    Eigen::Map<Eigen::Matrix4d> M(m);
+    M.setIdentity();
+    M.topLeftCorner<3, 3>() = R;
 }
 
-bool orthonormalise(double R[9])
-{
-    Eigen::Map<Eigen::Matrix<double, 3, 3, Eigen::RowMajor>> rows(R);
-    Eigen::Matrix3d M = rows;
-    const bool ok = orthonormalise(M);
-    rows = M;
-    return ok;
-}
-
-double rotationAngleBetween(const double A[9], const double B[9])
+double rotationAngleBetween(const Matrix3d &A, const Matrix3d &B)
 {
     // M = Aᵀ·B; its angle from both the trace and the skew part, accurate near 0 and near π.
-    double M[9];
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) M[3 * r + c] = A[r] * B[c] + A[3 + r] * B[3 + c] + A[6 + r] * B[6 + c];
-    const double vx = M[7] - M[5], vy = M[2] - M[6], vz = M[3] - M[1];
-    return std::atan2(std::sqrt(vx * vx + vy * vy + vz * vz), M[0] + M[4] + M[8] - 1);
+    const Matrix3d M = A.transpose() * B;
+    const Vector3d v(M(2, 1) - M(1, 2), M(0, 2) - M(2, 0), M(1, 0) - M(0, 1));
+    return std::atan2(v.norm(), M.trace() - 1);
 }
 
 } // namespace kvelta

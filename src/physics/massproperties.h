@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <vector>
 
+#include <Eigen/Core>
+
 namespace kvelta {
 
 // The first problem found in a mesh. Vertex numbers are 1-based, as in the OBJ file.
@@ -39,11 +41,12 @@ struct MeshFault {
 
 // Row-major 3×3 matrix.
 using Matrix3 = std::array<double, 9>;
-using Vector3 = std::array<double, 3>;
+// As in poinsot.h: not zeroed when default-constructed.
+using Vector3 = Eigen::Vector3d;
 
 struct MassProperties {
-    double volume = 0.0; // also the mass, at density 1
-    Vector3 centre{};    // centre of mass, in mesh coordinates
+    double volume = 0.0;              // also the mass, at density 1
+    Vector3 centre = Vector3::Zero(); // centre of mass, in mesh coordinates
     // Inertia tensor about the centre of mass, along the mesh axes.
     Matrix3 inertia{};
     // The principal frame: a rotation whose columns are the principal axes in mesh coordinates,
@@ -51,7 +54,7 @@ struct MassProperties {
     // body modelled along X, Y, Z keeps its axes; equal moments leave the mesh axes alone).
     Matrix3 axes{};
     // The moments about axes' columns, in the same order.
-    Vector3 moments{};
+    Vector3 moments = Vector3::Zero();
     // True when the triangles faced inward everywhere and the result is that of the mesh turned.
     bool turned = false;
 };

@@ -20,12 +20,7 @@ MeasuredMotion::MeasuredMotion(std::vector<double> times, std::vector<Quaternion
     omega.resize(n);
     std::copy(moments, moments + 3, I);
     if (n == 0) return;
-    double R0[9];
-    const Matrix3d B0 = turn.front().toRotationMatrix();
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) R0[3 * r + c] = B0(r, c);
-    const double w[3] = {w0.x(), w0.y(), w0.z()};
-    free = ExactMotion(I[0], I[1], I[2], w, R0);
+    free = ExactMotion(I[0], I[1], I[2], w0, turn.front().toRotationMatrix());
 }
 
 MeasuredMotion MeasuredMotion::fromToss(const GyroSeries &series, const JointFit &fit, std::size_t toss,
@@ -46,15 +41,14 @@ MeasuredMotion MeasuredMotion::fromToss(const GyroSeries &series, const JointFit
     // sensor would have read it.
     GyroSeries flight;
     flight.reserve(window.last - window.first + 1);
-    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    const double wStart[3] = {w0Body.x(), w0Body.y(), w0Body.z()};
-    const ExactMotion model(fit.moments[0], fit.moments[1], fit.moments[2], wStart, identity);
+    const ExactMotion model(fit.moments[0], fit.moments[1], fit.moments[2], w0Body, Matrix3d::Identity());
     for (std::size_t i = window.first; i <= window.last; ++i) {
         Vector3d w(series.wx[i], series.wy[i], series.wz[i]);
         if (w.cwiseAbs().maxCoeff() >= clipLimit && model.valid()) {
-            double wb[3], R[9];
+            Vector3d wb;
+            Matrix3d R;
             model.at(series.t[i] - t0, wb, R);
-            w = P * Vector3d(wb[0], wb[1], wb[2]) + bias;
+            w = P * wb + bias;
         }
         flight.append(series.t[i] - t0, w.x(), w.y(), w.z());
     }

@@ -197,9 +197,10 @@ bool ExactStepper::advance(Motion &m, double) const
 {
     const ExactMotion &e = m.exactMotion();
     if (!e.valid()) return true; // holds still
-    double w[3], R[9];
+    Vector3d w;
+    Matrix3d R;
     e.at(m.exactTime, w, R);
-    std::copy(w, w + 3, m.omega);
+    m.setAngularVelocity(w);
     bodyMatrixFromRotation(R, m.bodyMatrix);
     return true;
 }
@@ -214,7 +215,8 @@ bool ReplayStepper::advance(Motion &m, double dt) const
 
 Motion::Motion()
 {
-    for (int i = 0; i < 16; ++i) bodyMatrix[i] = ghostMatrix[i] = (i % 5 == 0) ? 1.0 : 0.0;
+    Eigen::Map<Eigen::Matrix4d>(bodyMatrix).setIdentity();
+    Eigen::Map<Eigen::Matrix4d>(ghostMatrix).setIdentity();
 }
 
 void Motion::setMoments(double ix, double iy, double iz)
@@ -285,11 +287,10 @@ void Motion::setMethod(MotionMethod m)
 void Motion::restartExact()
 {
     if (replaying()) return; // the simulation's exact motion waits for it unchanged
-    double R[9];
-    rotationFromBodyMatrix(bodyMatrix, R);
-    reference = ExactMotion(Ix, Iy, Iz, omega, R);
+    reference = ExactMotion(Ix, Iy, Iz, angularVelocity(), orientation());
     exactTime = 0;
-    double w0[3], R0[9];
+    Vector3d w0;
+    Matrix3d R0;
     reference.at(0, w0, R0);
     bodyMatrixFromRotation(R0, ghostMatrix);
     exactApart = reference.valid() ? 0.0 : std::numeric_limits<double>::quiet_NaN();
@@ -325,10 +326,11 @@ void Motion::followExact()
         exactApart = std::numeric_limits<double>::quiet_NaN();
         return;
     }
-    double w[3], R[9], body[9];
+    Vector3d w;
+    Matrix3d R;
     reference.at(exactTime, w, R);
     bodyMatrixFromRotation(R, ghostMatrix);
-    rotationFromBodyMatrix(bodyMatrix, body);
+    Matrix3d body = orientation();
     // The body matrix written from outside may be only near a rotation: the angle is the one of
     // the nearest rotation.
     orthonormalise(body);
@@ -339,10 +341,8 @@ void Motion::startReplay(const MeasuredMotion &toss, double rate)
 {
     if (toss.empty()) return;
     if (!replaying()) {
-        kept.moments[0] = Ix;
-        kept.moments[1] = Iy;
-        kept.moments[2] = Iz;
-        std::copy(omega, omega + 3, kept.omega);
+        kept.moments = {Ix, Iy, Iz};
+        kept.omega = angularVelocity();
         std::copy(bodyMatrix, bodyMatrix + 16, kept.bodyMatrix);
         std::copy(ghostMatrix, ghostMatrix + 16, kept.ghostMatrix);
         kept.speed = speed;
@@ -361,8 +361,8 @@ void Motion::stopReplay()
     if (!replaying()) return;
     measured = MeasuredMotion();
     replayAt = 0;
-    setMoments(kept.moments[0], kept.moments[1], kept.moments[2]);
-    std::copy(kept.omega, kept.omega + 3, omega);
+    setMoments(kept.moments.x(), kept.moments.y(), kept.moments.z());
+    setAngularVelocity(kept.omega);
     std::copy(kept.bodyMatrix, kept.bodyMatrix + 16, bodyMatrix);
     std::copy(kept.ghostMatrix, kept.ghostMatrix + 16, ghostMatrix);
     speed = kept.speed;
@@ -384,11 +384,11 @@ void Motion::seek(double t)
         exactApart = std::numeric_limits<double>::quiet_NaN();
         return;
     }
-    double gw[3], G[9], body[9];
+    Vector3d gw;
+    Matrix3d G;
     ghost.at(replayAt, gw, G);
     bodyMatrixFromRotation(G, ghostMatrix);
-    rotationFromBodyMatrix(bodyMatrix, body);
-    exactApart = rotationAngleBetween(body, G) * kDegrees;
+    exactApart = rotationAngleBetween(orientation(), G) * kDegrees;
 }
 
 void Motion::setReplayRate(double rate)
@@ -411,23 +411,17 @@ const MotionStepper &Motion::stepper(MotionMethod m) const
 
 Eigen::Matrix3d Motion::orientation() const
 {
-    Matrix3d R;
-    for (int c = 0; c < 3; ++c)
-        for (int r = 0; r < 3; ++r) R(r, c) = bodyMatrix[4 * c + r];
-    return R;
+    return rotationFromBodyMatrix(bodyMatrix);
 }
 
 void Motion::setOrientation(const Matrix3d &R)
 {
-    for (int c = 0; c < 3; ++c)
-        for (int r = 0; r < 3; ++r) bodyMatrix[4 * c + r] = R(r, c);
+    Eigen::Map<Eigen::Matrix4d>(bodyMatrix).topLeftCorner<3, 3>() = R;
 }
 
 void Motion::setAngularVelocity(const Vector3d &w)
 {
-    omega[0] = w.x();
-    omega[1] = w.y();
-    omega[2] = w.z();
+    Vector3d::Map(omega) = w;
 }
 
 double Motion::twiceKineticEnergy() const

@@ -161,7 +161,7 @@ public:
     // The orientation as a rotation matrix (columns: the body axes in the world) and back.
     Eigen::Matrix3d orientation() const;
     void setOrientation(const Eigen::Matrix3d &R);
-    Eigen::Vector3d angularVelocity() const { return {omega[0], omega[1], omega[2]}; }
+    Eigen::Vector3d angularVelocity() const { return Eigen::Map<const Eigen::Vector3d>(omega); }
     void setAngularVelocity(const Eigen::Vector3d &w);
 
     // Euler's right-hand side dω/dt for this body's coefficients.
@@ -189,8 +189,8 @@ private:
     MeasuredMotion measured;
     double replayAt = 0;
     struct Kept {
-        double moments[3];
-        double omega[3];
+        Eigen::Vector3d moments;
+        Eigen::Vector3d omega;
         double bodyMatrix[16], ghostMatrix[16];
         double speed, exactApart;
         bool exact;

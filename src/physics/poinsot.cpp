@@ -2,6 +2,7 @@
 #include "poinsot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <Eigen/Geometry>
@@ -14,27 +15,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// The API's Vector3 seen as Eigen's, for its dot and cross products and norm.
-Eigen::Map<const Eigen::Vector3d> eig(const Vector3 &a)
-{
-    return Eigen::Map<const Eigen::Vector3d>(a.data());
-}
-
-Vector3 arr(const Eigen::Vector3d &v)
-{
-    return {v.x(), v.y(), v.z()};
-}
-
-bool finite(const Vector3 &a)
-{
-    return std::isfinite(a[0]) && std::isfinite(a[1]) && std::isfinite(a[2]);
-}
-
 bool validMoments(const Vector3 &I)
 {
-    for (double v : I)
-        if (!(v > 0) || !std::isfinite(v)) return false;
-    return true;
+    return (I.array() > 0).all() && I.allFinite();
 }
 
 // The body's axes by increasing moment; equal moments keep their axis order.
@@ -43,14 +26,6 @@ std::array<int, 3> axesByMoment(const Vector3 &I)
     std::array<int, 3> p{0, 1, 2};
     std::stable_sort(p.begin(), p.end(), [&I](int a, int b) { return I[a] < I[b]; });
     return p;
-}
-
-// The lab-frame image of a body-frame vector.
-Vector3 toLab(const double m[16], const Vector3 &v)
-{
-    Vector3 r;
-    for (int i = 0; i < 3; ++i) r[i] = m[i] * v[0] + m[4 + i] * v[1] + m[8 + i] * v[2];
-    return r;
 }
 
 // How the curve through a direction runs: around axis k, with uᵢ = rᵢ·cos²φ, uⱼ = rⱼ·sin²φ.
@@ -68,8 +43,8 @@ CurveShape curveShape(const Vector3 &I, const Vector3 &n)
     if (!(I[p[0]] < I[p[2]])) return c; // spherical: every direction is steady
     // A direction with ω = I⁻¹L along L is steady: a principal axis, or a direction in the plane
     // of two equal moments. The relative tolerance only catches rounding of such directions.
-    const Vector3 w{n[0] / I[0], n[1] / I[1], n[2] / I[2]};
-    if (eig(w).cross(eig(n)).norm() <= 1e-14 * eig(w).norm()) return c;
+    const Vector3 w = n.cwiseQuotient(I);
+    if (w.cross(n).norm() <= 1e-14 * w.norm()) return c;
 
     // Of the two families (around the smallest-moment axis, around the largest), the one whose
     // rᵢ is at most 1; next to the separatrix rounding may leave both a hair above or below, and
@@ -100,9 +75,9 @@ CurveShape curveShape(const Vector3 &I, const Vector3 &n)
 
 bool unitDirection(const Vector3 &direction, Vector3 &n)
 {
-    const double len = eig(direction).norm();
+    const double len = direction.norm();
     if (!(len > 0) || !std::isfinite(len)) return false;
-    n = {direction[0] / len, direction[1] / len, direction[2] / len};
+    n = direction / len;
     return true;
 }
 
@@ -115,26 +90,23 @@ Vector3 drawnEllipsoidSemiAxes(const Vector3 &moments, double Imin, double radiu
     return a;
 }
 
-PoinsotFrame poinsotFrame(const Vector3 &moments, double Imin, const Vector3 &omega, const double bodyMatrix[16],
+PoinsotFrame poinsotFrame(const Vector3 &moments, double Imin, const Vector3 &omega, const Eigen::Matrix3d &orientation,
                           double radius)
 {
     PoinsotFrame f;
     f.semiAxes = drawnEllipsoidSemiAxes(moments, Imin, radius);
-    if (!validMoments(moments) || !finite(omega) || !(radius > 0)) return f;
-    for (int c = 0; c < 16; ++c)
-        if (!std::isfinite(bodyMatrix[c])) return f;
-    const Vector3 L{moments[0] * omega[0], moments[1] * omega[1], moments[2] * omega[2]};
-    const double twoE = eig(omega).dot(eig(L));
-    const double lLen = eig(L).norm();
+    if (!validMoments(moments) || !omega.allFinite() || !(radius > 0) || !orientation.allFinite()) return f;
+    const Vector3 L = moments.cwiseProduct(omega);
+    const double twoE = omega.dot(L);
+    const double lLen = L.norm();
     if (!std::isfinite(twoE) || !std::isfinite(lLen)) return f;
     // The geometry depends on the direction of ω only: worked out from ω over its largest
     // component, so that neither a tiny nor a large ω underflows or overflows on the way.
-    const double big = std::max({std::fabs(omega[0]), std::fabs(omega[1]), std::fabs(omega[2])});
+    const double big = omega.cwiseAbs().maxCoeff();
     if (!(big > 0)) return f;
-    const Vector3 w{omega[0] / big, omega[1] / big, omega[2] / big};
+    const Vector3 w = omega / big;
     // s² Σ ωᵢ²/aᵢ² = 1 puts s·ω on the drawn ellipsoid.
-    double q = 0;
-    for (int i = 0; i < 3; ++i) q += (w[i] / f.semiAxes[i]) * (w[i] / f.semiAxes[i]);
+    const double q = w.cwiseQuotient(f.semiAxes).squaredNorm();
     if (!(q > 0) || !std::isfinite(q)) return f;
     const double sw = 1 / std::sqrt(q); // s·big
 
@@ -142,21 +114,19 @@ PoinsotFrame poinsotFrame(const Vector3 &moments, double Imin, const Vector3 &om
     f.twiceEnergy = twoE;
     f.momentum = lLen;
     f.momentumBody = L;
-    for (int i = 0; i < 3; ++i) f.contactBody[i] = sw * w[i];
-    f.contactLab = toLab(bodyMatrix, f.contactBody);
-    const Vector3 lLab = toLab(bodyMatrix, {moments[0] * w[0], moments[1] * w[1], moments[2] * w[2]});
-    if (!unitDirection(lLab, f.planeNormal)) return f;
+    f.contactBody = sw * w;
+    f.contactLab = orientation * f.contactBody;
+    if (!unitDirection(orientation * moments.cwiseProduct(w), f.planeNormal)) return f;
     // n·(s·ω) = s·ω·L/|L| = s·2E/|L|, measured in the lab frame (where the plane is drawn).
-    f.planeOffset = eig(f.planeNormal).dot(eig(f.contactLab));
-    for (int i = 0; i < 3; ++i) f.planeCentre[i] = f.planeOffset * f.planeNormal[i];
+    f.planeOffset = f.planeNormal.dot(f.contactLab);
+    f.planeCentre = f.planeOffset * f.planeNormal;
     // u across the normal from the lab axis least aligned with it: the same axis for a whole run
     // of the exact motion, so the plane's grid does not turn.
     const Vector3 &n = f.planeNormal;
-    const double ax = std::fabs(n[0]), ay = std::fabs(n[1]), az = std::fabs(n[2]);
-    Vector3 e{0, 0, 0};
-    e[(ax <= ay && ax <= az) ? 0 : (ay <= az ? 1 : 2)] = 1;
-    unitDirection(arr(eig(e).cross(eig(n))), f.planeU);
-    f.planeV = arr(eig(n).cross(eig(f.planeU)));
+    int least;
+    n.cwiseAbs().minCoeff(&least);
+    unitDirection(Vector3::Unit(least).cross(n), f.planeU);
+    f.planeV = n.cross(f.planeU);
     f.valid = true;
     return f;
 }
@@ -170,8 +140,8 @@ void HerpolhodeTrail::add(const PoinsotFrame &frame)
 {
     if (!frame.valid) return;
     if (!xyz.empty()) {
-        const double turned = eig(normal).cross(eig(frame.planeNormal)).norm();
-        if (turned > kPlaneTolerance || eig(normal).dot(eig(frame.planeNormal)) < 0
+        const double turned = normal.cross(frame.planeNormal).norm();
+        if (turned > kPlaneTolerance || normal.dot(frame.planeNormal) < 0
             || std::fabs(frame.planeOffset - offset) > kPlaneTolerance * offset)
             xyz.clear();
     }
@@ -180,9 +150,8 @@ void HerpolhodeTrail::add(const PoinsotFrame &frame)
         offset = frame.planeOffset;
         xyz.reserve(3 * 256);
     } else {
-        const float *last = xyz.data() + xyz.size() - 3;
-        const Vector3 step{frame.contactLab[0] - last[0], frame.contactLab[1] - last[1], frame.contactLab[2] - last[2]};
-        if (eig(step).norm() < kMinStep) return;
+        const Vector3 last = Eigen::Vector3f::Map(xyz.data() + xyz.size() - 3).cast<double>();
+        if ((frame.contactLab - last).norm() < kMinStep) return;
         if (count() >= kCapacity) xyz.erase(xyz.begin(), xyz.begin() + 3 * (kCapacity / 10));
     }
     for (double c : frame.contactLab) xyz.push_back(float(c));
@@ -226,20 +195,14 @@ std::vector<Vector3> polhode(const Vector3 &moments, const PoinsotFrame &frame, 
     std::vector<Vector3> out;
     if (!frame.valid) return out;
     const Vector3 &c = frame.contactBody;
-    const Vector3 l{moments[0] * c[0], moments[1] * c[1], moments[2] * c[2]};
+    const Vector3 l = moments.cwiseProduct(c);
     if (count < 1) return out;
     if (circledAxis(moments, l) < 0) return std::vector<Vector3>(std::size_t(count), c); // steady
     out = momentumCurve(moments, l, count);
     // x = t·I⁻¹n for the unit directions n of L, with t putting the tip back on the ellipsoid
     // (t = s·|L|, found without |L|, which may underflow for a tiny ω).
-    double q = 0;
-    for (int i = 0; i < 3; ++i) {
-        const double v = out[0][i] / (moments[i] * frame.semiAxes[i]);
-        q += v * v;
-    }
-    const double t = 1 / std::sqrt(q);
-    for (Vector3 &v : out)
-        for (int i = 0; i < 3; ++i) v[i] = t * v[i] / moments[i];
+    const double t = 1 / out[0].cwiseQuotient(moments.cwiseProduct(frame.semiAxes)).norm();
+    for (Vector3 &v : out) v = (t * v).cwiseQuotient(moments);
     out[0] = c; // the start is the tip itself, not its rounded image
     return out;
 }
@@ -252,7 +215,7 @@ double herpolhodeRadius(const Vector3 &moments, const PoinsotFrame &frame)
     // linear in cos²φ along the curve, so its extremes are where φ is a multiple of π/2.
     const Vector3 &c = frame.contactBody;
     Vector3 n;
-    if (!unitDirection({moments[0] * c[0], moments[1] * c[1], moments[2] * c[2]}, n)) return 0;
+    if (!unitDirection(moments.cwiseProduct(c), n)) return 0;
     std::vector<Vector3> ends{n};
     const CurveShape shape = curveShape(moments, n);
     if (!shape.steady) {
@@ -260,23 +223,18 @@ double herpolhodeRadius(const Vector3 &moments, const PoinsotFrame &frame)
         const int axes[2] = {shape.i, shape.j};
         const double rs[2] = {shape.ri, shape.rj};
         for (int e = 0; e < 2; ++e) {
-            Vector3 v{0, 0, 0};
+            Vector3 v = Vector3::Zero();
             v[axes[e]] = std::sqrt(rs[e]);
             v[shape.k] = sign * std::sqrt(std::max(0.0, 1 - rs[e]));
             ends.push_back(v);
         }
     }
-    double q = 0;
-    for (int i = 0; i < 3; ++i) {
-        const double v = n[i] / (moments[i] * frame.semiAxes[i]);
-        q += v * v;
-    }
-    const double t = 1 / std::sqrt(q);
+    const double t = 1 / n.cwiseQuotient(moments.cwiseProduct(frame.semiAxes)).norm();
     double r2 = 0;
     for (const Vector3 &v : ends) {
-        const Vector3 x{t * v[0] / moments[0], t * v[1] / moments[1], t * v[2] / moments[2]};
-        const double along = eig(x).dot(eig(v)); // v is the unit L there
-        r2 = std::max(r2, eig(x).squaredNorm() - along * along);
+        const Vector3 x = (t * v).cwiseQuotient(moments);
+        const double along = x.dot(v); // v is the unit L there
+        r2 = std::max(r2, x.squaredNorm() - along * along);
     }
     return std::sqrt(std::max(0.0, r2));
 }
@@ -308,14 +266,13 @@ std::vector<EnergyContour> energyContours(const Vector3 &moments, double momentu
         for (int m = 1; m <= share[f]; ++m) {
             const double theta = 0.5 * kPi * m / (share[f] + 1);
             for (int pole : {1, -1}) {
-                Vector3 n{0, 0, 0};
+                Vector3 n = Vector3::Zero();
                 n[k] = pole * std::cos(theta);
                 n[mid] = std::sin(theta);
                 EnergyContour c;
                 c.axis = k;
                 c.pole = pole;
-                c.twiceEnergy = momentum * momentum
-                                * (n[0] * n[0] / moments[0] + n[1] * n[1] / moments[1] + n[2] * n[2] / moments[2]);
+                c.twiceEnergy = momentum * momentum * n.cwiseAbs2().cwiseQuotient(moments).sum();
                 c.points = momentumCurve(moments, n, pointsPerCurve);
                 out.push_back(std::move(c));
             }
@@ -347,7 +304,7 @@ std::vector<EnergyContour> separatrices(const Vector3 &moments, double momentum,
         s.points.reserve(std::size_t(pointsPerCurve));
         for (int m = 0; m < pointsPerCurve; ++m) {
             const double phi = 2 * kPi * m / pointsPerCurve;
-            Vector3 v{0, 0, 0};
+            Vector3 v = Vector3::Zero();
             v[b] = std::cos(phi);
             v[a] = std::sin(phi) * ea / len;
             v[c] = pole * std::sin(phi) * ec / len;
@@ -360,7 +317,7 @@ std::vector<EnergyContour> separatrices(const Vector3 &moments, double momentum,
 
 Vector3 omegaForMomentumDirection(const Vector3 &moments, const Vector3 &direction, double momentum)
 {
-    Vector3 n, w{0, 0, 0};
+    Vector3 n, w = Vector3::Zero();
     if (!unitDirection(direction, n) || !std::isfinite(momentum)) return w;
     for (int i = 0; i < 3; ++i)
         if (moments[i] > 0 && std::isfinite(moments[i])) w[i] = momentum * n[i] / moments[i];
@@ -369,7 +326,7 @@ Vector3 omegaForMomentumDirection(const Vector3 &moments, const Vector3 &directi
 
 Vector3 nearPoleDirection(int axis, int pole, double tilt)
 {
-    Vector3 v{0, 0, 0};
+    Vector3 v = Vector3::Zero();
     if (axis < 0 || axis > 2) return v;
     const int a = (axis + 1) % 3, b = (axis + 2) % 3;
     // Towards the two other axes by 0.8 and 0.6 of the tilt.

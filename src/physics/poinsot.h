@@ -25,12 +25,15 @@
 // and never return NaN.
 #pragma once
 
-#include <array>
 #include <vector>
+
+#include <Eigen/Core>
 
 namespace kvelta {
 
-using Vector3 = std::array<double, 3>;
+// A vector of three components: moments, ω, L, points. Default-constructed it is not zeroed
+// (write Vector3::Zero()).
+using Vector3 = Eigen::Vector3d;
 
 // The radius of the sphere the view deforms into its ellipsoid (its longest semi-axis).
 constexpr double kEllipsoidRadius = 0.65;
@@ -40,24 +43,25 @@ Vector3 drawnEllipsoidSemiAxes(const Vector3 &moments, double Imin, double radiu
 
 // Poinsot's construction at one instant.
 struct PoinsotFrame {
-    bool valid = false;         // moments positive and finite, ω finite and not zero
-    double scale = 0;           // s: s·ω (body frame) ends on the drawn ellipsoid
-    Vector3 semiAxes{};         // of the drawn ellipsoid, along the body axes
-    Vector3 contactBody{};      // s·ω in the body frame: the point of contact on the ellipsoid
-    Vector3 contactLab{};       // the same point in the lab frame (a herpolhode point)
-    Vector3 momentumBody{};     // L = I·ω in the body frame
-    Vector3 planeNormal{};      // unit, along L in the lab frame
-    double planeOffset = 0;     // the plane is {x : planeNormal·x = planeOffset}; > 0
-    Vector3 planeCentre{};      // planeOffset·planeNormal: the foot of the normal from the centre
-    Vector3 planeU{}, planeV{}; // unit, across planeNormal: the plane's own axes (u × v = normal)
-    double twiceEnergy = 0;     // 2E = ω·I·ω
-    double momentum = 0;        // |L|
+    bool valid = false;                     // moments positive and finite, ω finite and not zero
+    double scale = 0;                       // s: s·ω (body frame) ends on the drawn ellipsoid
+    Vector3 semiAxes = Vector3::Zero();     // of the drawn ellipsoid, along the body axes
+    Vector3 contactBody = Vector3::Zero();  // s·ω in the body frame: the point of contact on the ellipsoid
+    Vector3 contactLab = Vector3::Zero();   // the same point in the lab frame (a herpolhode point)
+    Vector3 momentumBody = Vector3::Zero(); // L = I·ω in the body frame
+    Vector3 planeNormal = Vector3::Zero();  // unit, along L in the lab frame
+    double planeOffset = 0;                 // the plane is {x : planeNormal·x = planeOffset}; > 0
+    Vector3 planeCentre = Vector3::Zero();  // planeOffset·planeNormal: the foot of the normal from the centre
+    Vector3 planeU = Vector3::Zero(),
+            planeV = Vector3::Zero(); // unit, across planeNormal: the plane's own axes (u × v = normal)
+    double twiceEnergy = 0;           // 2E = ω·I·ω
+    double momentum = 0;              // |L|
 };
 
-// The construction for the moments, the body-frame ω and the body's orientation bodyMatrix
-// (column-major 4×4; columns 0, 1, 2 are the body axes in lab coordinates). planeU and planeV
-// depend on the normal only, so they stay put while L does.
-PoinsotFrame poinsotFrame(const Vector3 &moments, double Imin, const Vector3 &omega, const double bodyMatrix[16],
+// The construction for the moments, the body-frame ω and the body's orientation (its columns are
+// the body axes in lab coordinates). planeU and planeV depend on the normal only, so they stay
+// put while L does.
+PoinsotFrame poinsotFrame(const Vector3 &moments, double Imin, const Vector3 &omega, const Eigen::Matrix3d &orientation,
                           double radius = kEllipsoidRadius);
 
 // The closed curve on the unit sphere that the direction of the body-frame L follows from
@@ -108,7 +112,7 @@ public:
 
 private:
     std::vector<float> xyz;
-    Vector3 normal{};
+    Vector3 normal = Vector3::Zero();
     double offset = 0;
 };
 

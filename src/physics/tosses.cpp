@@ -865,9 +865,7 @@ bool fitOne(const GyroSeries &s, Toss window, const double I0[3], bool fitMoment
     if (out.flips && reversals.size() >= 2)
         out.periodMeasured = 2 * (reversals.back() - reversals.front()) / double(reversals.size() - 1);
     if (out.flips) {
-        const double w[3] = {wb(0), wb(1), wb(2)};
-        const double R0[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-        const ExactMotion motion(I[0], I[1], I[2], w, R0);
+        const ExactMotion motion(I[0], I[1], I[2], wb, Eigen::Matrix3d::Identity());
         const double half = motion.halfPeriod();
         if (motion.valid() && std::isfinite(half)) out.periodFit = 2 * half;
     }

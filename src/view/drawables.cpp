@@ -56,9 +56,8 @@ void drawPlane(const kvelta::Vector3 &I, const kvelta::PoinsotFrame &f, const do
     // about the plane's centre, with a margin; never much smaller than the ellipsoid.
     const double half = std::max(1.25 * kvelta::herpolhodeRadius(I, f) + 0.08, 0.45);
     auto corner = [&f](double a, double b) {
-        glVertex3d(f.planeCentre[0] + a * f.planeU[0] + b * f.planeV[0],
-                   f.planeCentre[1] + a * f.planeU[1] + b * f.planeV[1],
-                   f.planeCentre[2] + a * f.planeU[2] + b * f.planeV[2]);
+        const kvelta::Vector3 p = f.planeCentre + a * f.planeU + b * f.planeV;
+        glVertex3dv(p.data());
     };
 
     glPushMatrix();
@@ -107,7 +106,8 @@ void drawPlane(const kvelta::Vector3 &I, const kvelta::PoinsotFrame &f, const do
 // larger depth is farther, and the ellipsoid lies on the origin's side of the plane.
 bool planeBehind(const kvelta::PoinsotFrame &f, const double *viewMatrix)
 {
-    return viewMatrix[2] * f.planeNormal[0] + viewMatrix[6] * f.planeNormal[1] + viewMatrix[10] * f.planeNormal[2] > 0;
+    // The depth of the normal: the view's third row.
+    return Eigen::Map<const Eigen::Matrix4d>(viewMatrix).block<1, 3>(2, 0).dot(f.planeNormal.transpose()) > 0;
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <memory>
+
+#include <Eigen/Geometry>
 #include <cmath>
 
 #include "drawables.h"
@@ -396,28 +398,21 @@ namespace {
 
 // Draws the +Y arrow list turned onto direction d (any length) and stretched to the given
 // length, thinned by `width`: a right-handed basis with d as its second column.
-void drawArrowAlong(GLuint list, const double d[3], double length, double width)
+void drawArrowAlong(GLuint list, const Eigen::Vector3d &d, double length, double width)
 {
-    const double n = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const double n = d.norm();
     if (!(n > 0) || !std::isfinite(n) || !(length > 0)) return;
-    const double y[3] = {d[0] / n, d[1] / n, d[2] / n};
+    const Eigen::Vector3d y = d / n;
     // Any unit vector across y: start from the world axis least aligned with it.
-    double a[3] = {0, 0, 0};
-    const double ax = std::fabs(y[0]), ay = std::fabs(y[1]), az = std::fabs(y[2]);
-    a[(ax <= ay && ax <= az) ? 0 : (ay <= az ? 1 : 2)] = 1;
-    double x[3] = {a[1] * y[2] - a[2] * y[1], a[2] * y[0] - a[0] * y[2], a[0] * y[1] - a[1] * y[0]};
-    const double xn = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
-    for (double &c : x) c /= xn;
-    const double z[3] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
-    // The matrix as its four columns.
-    // clang-format off
-    const double m[16] = {x[0] * width, x[1] * width, x[2] * width, 0,
-                          y[0] * length, y[1] * length, y[2] * length, 0,
-                          z[0] * width, z[1] * width, z[2] * width, 0,
-                          0, 0, 0, 1};
-    // clang-format on
+    int least;
+    y.cwiseAbs().minCoeff(&least);
+    const Eigen::Vector3d x = Eigen::Vector3d::Unit(least).cross(y).normalized();
+    Eigen::Matrix4d m = Eigen::Matrix4d::Identity();
+    m.block<3, 1>(0, 0) = x * width;
+    m.block<3, 1>(0, 1) = y * length;
+    m.block<3, 1>(0, 2) = x.cross(y) * width;
     glPushMatrix();
-    glMultMatrixd(m);
+    glMultMatrixd(m.data());
     glCallList(list);
     glPopMatrix();
 }
@@ -429,14 +424,10 @@ void GLWidget::drawVectorArrows()
     // Made when first drawn, so that a scene without the vectors holds no list for them.
     if (!vectorList) vectorList = makeVectorArrow();
     // Body-frame ω and L = Iω turned into the lab frame by the body's orientation.
-    const double w[3] = {omegaX, omegaY, omegaZ};
-    const double l[3] = {Ix * omegaX, Iy * omegaY, Iz * omegaZ};
-    double wLab[3], lLab[3];
-    for (int r = 0; r < 3; ++r) {
-        wLab[r] = bodyMatrix[r] * w[0] + bodyMatrix[4 + r] * w[1] + bodyMatrix[8 + r] * w[2];
-        lLab[r] = bodyMatrix[r] * l[0] + bodyMatrix[4 + r] * l[1] + bodyMatrix[8 + r] * l[2];
-    }
-    const double wLen = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+    const Eigen::Vector3d w = model.angularVelocity();
+    const Eigen::Matrix3d R = model.orientation();
+    const Eigen::Vector3d wLab = R * w, lLab = R * Eigen::Vector3d(Ix, Iy, Iz).cwiseProduct(w);
+    const double wLen = w.norm();
     const double panelLen = speed != 0 ? wLen / std::fabs(speed) : 0;
     const double wScale = omegaAtStart > 0 ? panelLen / omegaAtStart : 1.0;
     // Both are scaled alike, so that the longer reaches just inside the part of the drawing's

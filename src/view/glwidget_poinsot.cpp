@@ -24,15 +24,14 @@ using kvelta::kPolhodeColour;
 
 kvelta::PoinsotFrame GLWidget::poinsotFrame() const
 {
-    return kvelta::poinsotFrame({Ix, Iy, Iz}, Imin, {omegaX, omegaY, omegaZ}, bodyMatrix);
+    return kvelta::poinsotFrame({Ix, Iy, Iz}, Imin, model.angularVelocity(), model.orientation());
 }
 
 double GLWidget::poinsotOmegaLength() const
 {
     const kvelta::PoinsotFrame f = poinsotFrame();
     if (!f.valid) return 0;
-    const kvelta::Vector3 &c = f.contactLab;
-    return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    return f.contactLab.norm();
 }
 
 void GLWidget::clearHerpolhode()
@@ -62,8 +61,8 @@ void GLWidget::drawPoinsotInFront()
 
 bool GLWidget::tiltToInvariablePlane()
 {
-    for (int i = 0; i < 16; ++i)
-        if (viewMatrix[i] != (i % 5 == 0 ? 1.0 : 0.0)) return false; // the user's own view stays
+    if (Eigen::Map<const Eigen::Matrix4d>(viewMatrix) != Eigen::Matrix4d::Identity())
+        return false; // the user's own view stays
     const kvelta::PoinsotFrame f = poinsotFrame();
     if (!f.valid) return false;
     // Seen from 35° above the plane: the view has no projection, the eye looks along +z, so the
@@ -72,17 +71,16 @@ bool GLWidget::tiltToInvariablePlane()
     const double elevation = 35.0 * M_PI / 180.0, c = std::cos(elevation), s = std::sin(elevation);
     const kvelta::Vector3 &n = f.planeNormal;
     // Across the screen: the lab's x as far as it lies in the plane (else its y).
-    kvelta::Vector3 h{1.0 - n[0] * n[0], -n[0] * n[1], -n[0] * n[2]};
-    if (std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]) < 0.1) h = {-n[1] * n[0], 1.0 - n[1] * n[1], -n[1] * n[2]};
-    const double hl = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
-    for (double &x : h) x /= hl;
-    const kvelta::Vector3 k{h[1] * n[2] - h[2] * n[1], h[2] * n[0] - h[0] * n[2], h[0] * n[1] - h[1] * n[0]}; // h × n
+    kvelta::Vector3 h = kvelta::Vector3::UnitX() - n[0] * n;
+    if (h.norm() < 0.1) h = kvelta::Vector3::UnitY() - n[1] * n;
+    h.normalize();
+    const kvelta::Vector3 k = h.cross(n);
     // The rows of the turn: h to the screen's x, n to (0, −cos, sin), k to (0, −sin, −cos).
-    for (int col = 0; col < 3; ++col) {
-        viewMatrix[col * 4 + 0] = h[col];
-        viewMatrix[col * 4 + 1] = -c * n[col] - s * k[col];
-        viewMatrix[col * 4 + 2] = s * n[col] - c * k[col];
-    }
+    Eigen::Map<Eigen::Matrix4d> view(viewMatrix);
+    auto turn = view.topLeftCorner<3, 3>();
+    turn.row(0) = h.transpose();
+    turn.row(1) = (-c * n - s * k).transpose();
+    turn.row(2) = (s * n - c * k).transpose();
     updateGL();
     return true;
 }

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "exactmotion.h"
+#include "rowmajor.h"
 #include "glframe.h"
 #include "glwidget.h"
 #include "mainwindow.h"
@@ -167,7 +168,7 @@ private slots:
         const double panel[3] = {0.1, 2, 0.1};
         QCOMPARE(view()->omegaY, panel[1]);
         const Rotation start = body();
-        const kvelta::ExactMotion truth(1, 2, 3, panel, start.m);
+        const kvelta::ExactMotion truth(1, 2, 3, rowmajor::vec(panel), rowmajor::matrix(start.m));
         const double twoE = 1 * 0.01 + 2 * 4 + 3 * 0.01;
         run(3000); // 30 s
         const kvelta::MotionRecord &record = *w->motionRecord;
@@ -177,7 +178,7 @@ private slots:
         setExact(true);
         double wt[3];
         Rotation expected;
-        truth.at(view()->exactTime, wt, expected.m);
+        rowmajor::at(truth, view()->exactTime, wt, expected.m);
         const double w1[3] = {view()->omegaX, view()->omegaY, view()->omegaZ};
         for (int i = 0; i < 3; ++i)
             QVERIFY2(std::fabs(w1[i] - wt[i]) < 1e-9,
@@ -187,7 +188,7 @@ private slots:
         QCOMPARE(view()->exactApart, 0.0);
         // The next tick is the exact motion's, and the plot's drift is gone.
         tick();
-        truth.at(view()->exactTime, wt, expected.m);
+        rowmajor::at(truth, view()->exactTime, wt, expected.m);
         QVERIFY(largestDifference(body(), expected) < 1e-9);
         const kvelta::MotionSample &last = record.at(record.size() - 1);
         QVERIFY2(std::fabs(record.energyDriftPpm(last)) < 1e-3 && std::fabs(record.momentumDriftPpm(last)) < 1e-3,
@@ -330,7 +331,8 @@ private slots:
         tick(10);
         double wt[3];
         Rotation expected;
-        kvelta::ExactMotion(1, 2, 3, w0, start.m).at(view()->exactTime, wt, expected.m);
+        rowmajor::at(kvelta::ExactMotion(1, 2, 3, rowmajor::vec(w0), rowmajor::matrix(start.m)), view()->exactTime, wt,
+                     expected.m);
         QVERIFY(largestDifference(body(), expected) < 1e-12);
 
         setExact(false);
@@ -431,14 +433,14 @@ private slots:
         w->ui->iterPerFrame->setValue(5);
         startByHand();
         const double w0[3] = {view()->omegaX, view()->omegaY, view()->omegaZ};
-        const kvelta::ExactMotion exact(1, 2, 3, w0, body().m);
+        const kvelta::ExactMotion exact(1, 2, 3, rowmajor::vec(w0), rowmajor::matrix(body().m));
         double t = 0;
         for (int n = 0; n < 3; ++n) {
             run(400);
             for (int i = 0; i < 400; ++i) t += 0.01;
             double wt[3];
             Rotation expected;
-            exact.at(t, wt, expected.m);
+            rowmajor::at(exact, t, wt, expected.m);
             const double angle = degreesBetween(body(), expected);
             w->plotWindow->refresh();
             QCPGraph *curve = w->plotWindow->apartGraph;

@@ -358,7 +358,7 @@ private slots:
         const kvelta::PoinsotFrame f = view()->poinsotFrame();
         QVERIFY(f.valid);
         const double *m = view()->viewMatrix;
-        Vector3 seen{};
+        Vector3 seen = Vector3::Zero();
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c) seen[r] += m[c * 4 + r] * f.planeNormal[c];
         const double a = 35 * M_PI / 180;

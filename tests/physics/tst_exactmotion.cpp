@@ -9,17 +9,25 @@
 // period 2K/λ is checked.
 #include <QtTest>
 
+#include <Eigen/LU>
+
 #include <cmath>
 #include <functional>
 #include <limits>
 
 #include "exactmotion.h"
+#include "rigidbody.h"
+#include "rowmajor.h"
 
 using kvelta::ExactMotion;
 
 namespace {
 
 using LD = long double;
+
+using rowmajor::at;
+using rowmajor::matrix;
+using rowmajor::vec;
 
 class Reference
 {
@@ -219,7 +227,7 @@ private slots:
             tiltedStart(R0);
         else
             identity(R0);
-        const ExactMotion motion(ix, iy, iz, w0, R0);
+        const ExactMotion motion(ix, iy, iz, vec(w0), matrix(R0));
         QVERIFY(motion.valid());
         QCOMPARE(motion.kind(), kind);
 
@@ -255,7 +263,7 @@ private slots:
             QCOMPARE(double(fine.time), t);
 
             double w[3], R[9];
-            motion.at(t, w, R);
+            at(motion, t, w, R);
             for (int i = 0; i < 3; ++i) {
                 worstSelf = std::fmax(worstSelf, double(std::fabs(fine.w[i] - finer.w[i])) / scale);
                 const double err = std::fabs(w[i] - double(fine.w[i])) / scale;
@@ -319,7 +327,7 @@ private slots:
         const double w0[3] = {3, 1, 1 + delta};
         double R0[9];
         identity(R0);
-        const ExactMotion motion(2, 3, 6, w0, R0);
+        const ExactMotion motion(2, 3, 6, vec(w0), matrix(R0));
         QCOMPARE(motion.kind(), ExactMotion::Kind::Elliptic);
 
         const LD wz = w0[2];
@@ -384,13 +392,13 @@ private slots:
         double R0[9];
         tiltedStart(R0);
         const double w0[3] = {wx, 0.5, 0.25};
-        const ExactMotion motion(ix, iy, iz, w0, R0);
+        const ExactMotion motion(ix, iy, iz, vec(w0), matrix(R0));
         QVERIFY(!motion.valid());
         QCOMPARE(motion.problem(), problem);
         QVERIFY(QByteArray(ExactMotion::describe(problem)).size() > 10);
         for (double t : {0.0, 1.0, -5.0, 1e4}) {
             double w[3], R[9];
-            motion.at(t, w, R);
+            at(motion, t, w, R);
             for (double v : w) QCOMPARE(v, 0.0);
             for (int i = 0; i < 9; ++i) QVERIFY(std::fabs(R[i] - R0[i]) <= 1e-15);
         }
@@ -403,17 +411,16 @@ private slots:
         double R[9];
         tiltedStart(R);
         double m[16];
-        kvelta::bodyMatrixFromRotation(R, m);
+        kvelta::bodyMatrixFromRotation(matrix(R), m);
         QCOMPARE(m[15], 1.0);
         QCOMPARE(m[12] + m[13] + m[14] + m[3] + m[7] + m[11], 0.0);
         QCOMPARE(m[4 * 2 + 0], R[0 * 3 + 2]); // column 2 holds the body Z axis
         for (double &v : m) v = double(float(v));
-        double bent[9];
-        kvelta::rotationFromBodyMatrix(m, bent);
+        const Eigen::Matrix3d bent = kvelta::rotationFromBodyMatrix(m);
         const double w0[3] = {0.4, 0.3, 2.5};
-        const ExactMotion motion(1, 2, 3, w0, bent);
+        const ExactMotion motion(1, 2, 3, vec(w0), bent);
         double w[3], start[9];
-        motion.at(0, w, start);
+        at(motion, 0, w, start);
         for (int i = 0; i < 3; ++i) QVERIFY(std::fabs(w[i] - w0[i]) <= 1e-15 * 4);
         double worstOrtho = 0, worstMove = 0;
         for (int a = 0; a < 3; ++a) {
@@ -428,18 +435,16 @@ private slots:
         QVERIFY2(worstMove <= 2e-7, qPrintable(QString("moved by %1 from the start").arg(worstMove)));
 
         // A matrix far from any rotation, and a mirror image, still give proper rotations.
-        double skew[9] = {1, 0.9, 0, 0, 1, 0, 0, 0, 0.2};
+        Eigen::Matrix3d skew;
+        skew << 1, 0.9, 0, 0, 1, 0, 0, 0, 0.2;
         QVERIFY(kvelta::orthonormalise(skew));
-        const double det = skew[0] * (skew[4] * skew[8] - skew[5] * skew[7])
-                           - skew[1] * (skew[3] * skew[8] - skew[5] * skew[6])
-                           + skew[2] * (skew[3] * skew[7] - skew[4] * skew[6]);
-        QVERIFY(std::fabs(det - 1) <= 1e-15);
-        double mirror[9] = {1, 0, 0, 0, 1, 0, 0, 0, -1};
+        QVERIFY(std::fabs(skew.determinant() - 1) <= 1e-15);
+        Eigen::Matrix3d mirror = Eigen::Vector3d(1, 1, -1).asDiagonal();
         QVERIFY(kvelta::orthonormalise(mirror));
-        QCOMPARE(mirror[8], 1.0);
-        double none[9] = {};
+        QCOMPARE(mirror(2, 2), 1.0);
+        Eigen::Matrix3d none = Eigen::Matrix3d::Zero();
         QVERIFY(!kvelta::orthonormalise(none));
-        QCOMPARE(none[0], 1.0);
+        QCOMPARE(none(0, 0), 1.0);
     }
 
     void angleBetweenOrientations()
@@ -449,13 +454,13 @@ private slots:
         tiltedStart(R0);
         for (double angle : {0.0, 1e-9, 0.5, 2.0, 3.14159}) {
             const double w[3] = {angle / 3, 2 * angle / 3, -2 * angle / 3}; // |w| = angle
-            const ExactMotion turn(1, 1, 1, w, R0);
+            const ExactMotion turn(1, 1, 1, vec(w), matrix(R0));
             double v[3], R[9];
-            turn.at(1, v, R);
-            const double got = kvelta::rotationAngleBetween(R0, R);
+            at(turn, 1, v, R);
+            const double got = kvelta::rotationAngleBetween(matrix(R0), matrix(R));
             QVERIFY2(std::fabs(got - angle) <= 1e-15 * 8 + 1e-15 * angle,
                      qPrintable(QString("%1 for %2").arg(got, 0, 'g', 17).arg(angle)));
-            QCOMPARE(kvelta::rotationAngleBetween(R, R0), got);
+            QCOMPARE(kvelta::rotationAngleBetween(matrix(R), matrix(R0)), got);
         }
     }
 };

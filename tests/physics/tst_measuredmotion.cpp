@@ -46,9 +46,10 @@ struct TruthMotion {
 
     Matrix3d sensor(double t) const
     {
-        double w[3], R[9];
+        Vector3d w;
+        Matrix3d R;
         body.at(t - release, w, R);
-        return M * fromRowMajor(R) * M.transpose();
+        return M * R * M.transpose();
     }
     Matrix3d relative(double t) const { return sensor(start).transpose() * sensor(start + t); }
 };
@@ -101,10 +102,10 @@ void TstMeasuredMotion::measurementReplayed()
     const Matrix3d P = kvelta::principalToSensor(fit.rotation);
     kvelta::Motion m;
     m.startReplay(replay, 1);
-    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    const TruthMotion exact{
-        kvelta::ExactMotion(truth.moments[0], truth.moments[1], truth.moments[2], truth.tosses[0].w0Body, identity),
-        kvelta::principalToSensor(truth.misalignment), truth.tosses[0].release, s.t[window.first]};
+    const Matrix3d identity = Matrix3d::Identity();
+    const TruthMotion exact{kvelta::ExactMotion(truth.moments[0], truth.moments[1], truth.moments[2],
+                                                Vector3d::Map(truth.tosses[0].w0Body), identity),
+                            kvelta::principalToSensor(truth.misalignment), truth.tosses[0].release, s.t[window.first]};
     double atSamples = 0, toTruth = 0, fastestTurn = 0, widest = 0;
     for (std::size_t k = 0; k < replay.samples(); ++k) {
         m.seek(replay.sampleTime(k));
@@ -162,12 +163,13 @@ void TstMeasuredMotion::ghostFollowsTruth()
     QVERIFY(fit.ok);
     QCOMPARE(fit.tosses.size(), truth.tosses.size());
     const Matrix3d P = kvelta::principalToSensor(fit.rotation);
-    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const Matrix3d identity = Matrix3d::Identity();
     for (std::size_t n = 0; n < fit.tosses.size(); ++n) {
         const kvelta::Toss &window = fit.tosses[n].toss;
-        const TruthMotion exact{
-            kvelta::ExactMotion(truth.moments[0], truth.moments[1], truth.moments[2], truth.tosses[n].w0Body, identity),
-            kvelta::principalToSensor(truth.misalignment), truth.tosses[n].release, s.t[window.first]};
+        const TruthMotion exact{kvelta::ExactMotion(truth.moments[0], truth.moments[1], truth.moments[2],
+                                                    Vector3d::Map(truth.tosses[n].w0Body), identity),
+                                kvelta::principalToSensor(truth.misalignment), truth.tosses[n].release,
+                                s.t[window.first]};
         double integration = 0;
         for (std::size_t i = window.first; i < window.last; ++i) {
             const double h = s.t[i + 1] - s.t[i];

@@ -34,15 +34,9 @@ struct Truth {
 
 Truth exactAt(const Vector3d &I, const Vector3d &w0, const Matrix3d &R0, double t)
 {
-    double w[3], Rrow[9], Rin[9];
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) Rin[3 * r + c] = R0(r, c);
-    const ExactMotion e(I.x(), I.y(), I.z(), w0.data(), Rin);
-    e.at(t, w, Rrow);
+    const ExactMotion e(I.x(), I.y(), I.z(), w0, R0);
     Truth truth;
-    truth.w = Vector3d(w[0], w[1], w[2]);
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) truth.R(r, c) = Rrow[3 * r + c];
+    e.at(t, truth.w, truth.R);
     return truth;
 }
 

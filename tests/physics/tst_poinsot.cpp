@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "exactmotion.h"
 #include "poinsot.h"
 
 using namespace kvelta;
@@ -183,7 +184,7 @@ void TestPoinsot::construction()
     State s{omega, rotation({0.3, -1, 0.5}, 2.1)};
     double m[16];
     toColumnMajor(s.r, m);
-    const PoinsotFrame f = poinsotFrame(I, imin, omega, m);
+    const PoinsotFrame f = poinsotFrame(I, imin, omega, rotationFromBodyMatrix(m));
     QVERIFY(f.valid);
     for (int i = 0; i < 3; ++i) QVERIFY(std::fabs(f.semiAxes[i] - a[i]) <= 1e-15 * a[i] + 1e-300);
 
@@ -258,7 +259,7 @@ void TestPoinsot::construction()
     for (int step = 0; step <= steps; ++step) {
         if (step % 20 == 0) {
             toColumnMajor(s.r, m);
-            const PoinsotFrame g = poinsotFrame(I, imin, s.w, m);
+            const PoinsotFrame g = poinsotFrame(I, imin, s.w, rotationFromBodyMatrix(m));
             worstPlane = std::max(worstPlane, std::fabs(dot3(f.planeNormal, g.contactLab) - f.planeOffset));
             worstNormal = std::max(worstNormal, dist3(g.planeNormal, f.planeNormal));
             farthest = std::max(farthest, dist3(g.contactLab, f.planeCentre));
@@ -322,7 +323,7 @@ void TestPoinsot::degenerate()
     QFETCH(bool, steady);
     double m[16];
     toColumnMajor(rotation({1, 1, 0}, 0.7), m);
-    const PoinsotFrame f = poinsotFrame(moments, 1, omega, m);
+    const PoinsotFrame f = poinsotFrame(moments, 1, omega, rotationFromBodyMatrix(m));
     QCOMPARE(f.valid, valid);
     for (const Vector3 &v :
          {f.semiAxes, f.contactBody, f.contactLab, f.momentumBody, f.planeNormal, f.planeCentre, f.planeU, f.planeV})
@@ -488,7 +489,7 @@ void TestPoinsot::herpolhodeTrail()
     PoinsotFrame first;
     for (int step = 0; step < 200000 && trail.count() < HerpolhodeTrail::kCapacity; ++step) {
         toColumnMajor(s.r, m);
-        const PoinsotFrame f = poinsotFrame(I, 1, s.w, m);
+        const PoinsotFrame f = poinsotFrame(I, 1, s.w, rotationFromBodyMatrix(m));
         if (step == 0) first = f;
         trail.add(f);
         trail.add(f); // a second paint of the same state adds nothing
@@ -508,7 +509,7 @@ void TestPoinsot::herpolhodeTrail()
     const std::vector<float> full(trail.data(), trail.data() + 3 * trail.count());
     for (int step = 0; step < 100; ++step) s = rk4(I, s, 0.01);
     toColumnMajor(s.r, m);
-    const PoinsotFrame later = poinsotFrame(I, 1, s.w, m);
+    const PoinsotFrame later = poinsotFrame(I, 1, s.w, rotationFromBodyMatrix(m));
     const float *end = trail.data() + 3 * (trail.count() - 1);
     QVERIFY(dist3(later.contactLab, {end[0], end[1], end[2]}) > 3 * HerpolhodeTrail::kMinStep);
     trail.add(later);
@@ -519,10 +520,10 @@ void TestPoinsot::herpolhodeTrail()
     // The same ω with the body turned (the plane turned, its offset kept): afresh.
     double turned[16];
     toColumnMajor(rotation({0, 1, 0}, 0.5), turned);
-    trail.add(poinsotFrame(I, 1, s.w, turned));
+    trail.add(poinsotFrame(I, 1, s.w, rotationFromBodyMatrix(turned)));
     QCOMPARE(trail.count(), 1);
     // Another ω (another plane): afresh, with the new contact point first.
-    const PoinsotFrame other = poinsotFrame(I, 1, {1, 0.2, 0.1}, m);
+    const PoinsotFrame other = poinsotFrame(I, 1, {1, 0.2, 0.1}, rotationFromBodyMatrix(m));
     trail.add(other);
     QCOMPARE(trail.count(), 1);
     QCOMPARE(trail.data()[0], float(other.contactLab[0]));
@@ -531,8 +532,8 @@ void TestPoinsot::herpolhodeTrail()
     double straight[16], yOnX[16];
     toColumnMajor(rotation({1, 0, 0}, 0), straight);
     toColumnMajor(rotation({0, 0, 1}, -M_PI / 2), yOnX);
-    trail.add(poinsotFrame(I, 1, {1, 0, 0}, straight));
-    trail.add(poinsotFrame(I, 1, {0, 1, 0}, yOnX));
+    trail.add(poinsotFrame(I, 1, {1, 0, 0}, rotationFromBodyMatrix(straight)));
+    trail.add(poinsotFrame(I, 1, {0, 1, 0}, rotationFromBodyMatrix(yOnX)));
     QCOMPARE(trail.count(), 1);
     QVERIFY(std::fabs(trail.data()[0] - 0.65 * std::sqrt(0.5)) < 1e-6);
     trail.add(PoinsotFrame()); // an invalid frame changes nothing

@@ -123,10 +123,9 @@ void TstTosses::synthetic()
         QVERIFY2(std::abs(f.toss.end - (t.catchTime - 0.01)) <= 0.05, qPrintable(where));
         QCOMPARE(f.flips, t.flips);
         // ω₀ is the fit's at the window's start: the truth's carried there along the true motion.
-        double w[3] = {t.w0Body[0], t.w0Body[1], t.w0Body[2]};
-        const double R0[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-        double R[9];
-        kvelta::ExactMotion(truth.moments[0], truth.moments[1], truth.moments[2], w, R0)
+        Eigen::Vector3d w = Eigen::Vector3d::Map(t.w0Body);
+        Eigen::Matrix3d R;
+        kvelta::ExactMotion(truth.moments[0], truth.moments[1], truth.moments[2], w, Eigen::Matrix3d::Identity())
             .at(f.toss.start - t.release, w, R);
         const double norm = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
         // Into the sensor frame: the misalignment is under 2°, which moves ω by 3.5 %; compare
@@ -294,18 +293,21 @@ void TstTosses::replayFollowsExactMotion()
     const double zero[3] = {0, 0, 0};
     const auto replay = kvelta::integrateOrientation(s, first, last, zero);
     QCOMPARE(replay.size(), last - first + 1);
-    const double R0[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    const kvelta::ExactMotion motion(truth.moments[0], truth.moments[1], truth.moments[2], toss.w0Body, R0);
+    const Eigen::Matrix3d R0 = Eigen::Matrix3d::Identity();
+    const kvelta::ExactMotion motion(truth.moments[0], truth.moments[1], truth.moments[2],
+                                     Eigen::Vector3d::Map(toss.w0Body), R0);
     QVERIFY(motion.valid());
     double worst = 0;
+    Eigen::Vector3d w;
+    Eigen::Matrix3d R;
     for (std::size_t i = first; i <= last; ++i) {
-        double w[3], R[9];
         motion.at(s.t[i] - toss.release, w, R);
-        worst = std::max(worst, kvelta::rotationAngleBetween(replay[i - first].data(), R));
+        const Eigen::Matrix3d integrated =
+            Eigen::Map<const Eigen::Matrix<double, 3, 3, Eigen::RowMajor>>(replay[i - first].data());
+        worst = std::max(worst, kvelta::rotationAngleBetween(integrated, R));
     }
     QVERIFY2(worst < 6e-3, qPrintable(QString::number(worst)));
     // And it did turn: the flip takes the body half way round.
-    double w[3], R[9];
     motion.at(s.t[last] - toss.release, w, R);
     QVERIFY(kvelta::rotationAngleBetween(R0, R) > 1.0);
 }

@@ -10,6 +10,7 @@
 #include "glframe.h"
 #include "glwidget.h"
 #include "exactmotion.h"
+#include "rowmajor.h"
 #include "rigidbody.h"
 
 using glmath::Mat;
@@ -127,17 +128,16 @@ private slots:
             QCOMPARE(view->xLinesEnd, 2 + 3 * t);
         }
         const double w0[3] = {wx, wy, wz}, w = std::sqrt(wx * wx + wy * wy + wz * wz);
-        double R0[9], wt[3], Rt[9];
-        kvelta::rotationFromBodyMatrix(start.data(), R0);
-        kvelta::ExactMotion(ix, iy, iz, w0, R0).at(ticks * timeStep, wt, Rt);
+        double wt[3], Rt[9];
+        rowmajor::at(kvelta::ExactMotion(ix, iy, iz, rowmajor::vec(w0), kvelta::rotationFromBodyMatrix(start.data())),
+                     ticks * timeStep, wt, Rt);
         const double k = std::fmax(std::fabs(view->kx), std::fmax(std::fabs(view->ky), std::fabs(view->kz)));
         const double errorScale = 4 * ticks * timeStep * (timeStep / iterPerFrame) / 2 * w * w;
         const double dw = std::sqrt(std::pow(view->omegaX - wt[0], 2) + std::pow(view->omegaY - wt[1], 2)
                                     + std::pow(view->omegaZ - wt[2], 2))
                           / w;
-        double body[9], dR = 0;
-        kvelta::rotationFromBodyMatrix(view->bodyMatrix, body);
-        for (int i = 0; i < 9; ++i) dR = std::fmax(dR, std::fabs(body[i] - Rt[i]));
+        const double dR =
+            (kvelta::rotationFromBodyMatrix(view->bodyMatrix) - rowmajor::matrix(Rt)).cwiseAbs().maxCoeff();
         QVERIFY2(dw <= errorScale * 2 * k * k + 1e-12 && dR <= errorScale * (1 + k) + 1e-6,
                  qPrintable(QString("ω off by %1 (allowed %2), orientation by %3 (allowed %4)")
                                 .arg(dw)

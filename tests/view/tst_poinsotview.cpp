@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "exactmotion.h"
 #include "glframe.h"
 #include "glwidget.h"
 #include "poinsot.h"
@@ -103,7 +104,8 @@ private:
     kvelta::PoinsotFrame geometry() const
     {
         return kvelta::poinsotFrame({view->Ix, view->Iy, view->Iz}, view->Imin,
-                                    {view->omegaX, view->omegaY, view->omegaZ}, view->bodyMatrix);
+                                    {view->omegaX, view->omegaY, view->omegaZ},
+                                    kvelta::rotationFromBodyMatrix(view->bodyMatrix));
     }
     void tick(int n)
     {
