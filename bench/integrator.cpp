@@ -108,9 +108,9 @@ struct PlainBody {
     {
         const kvelta::EulerCoefficients k{kx, ky, kz};
         const kvelta::SubStep s{dt, dt * kvelta::kDegreesPerRadian};
-        kvelta::AngularVelocity w{wx, wy, wz};
+        Eigen::Vector3d w(wx, wy, wz);
         for (long i = 0; i < steps; ++i) {
-            double turn[3];
+            Eigen::Vector3d turn;
             if (!kvelta::eulerSubStep(k, s, w, turn)) break;
             double R0[9], R1[9], R2[9], T[9], U[9];
             rotation(turn[0], B[0], B[3], B[6], R0);
@@ -121,9 +121,9 @@ struct PlainBody {
             multiply(U, B, T);
             std::memcpy(B, T, sizeof T);
         }
-        wx = w.x;
-        wy = w.y;
-        wz = w.z;
+        wx = w.x();
+        wy = w.y();
+        wz = w.z();
     }
 };
 

@@ -36,8 +36,7 @@ void glStackTick(double bodyMatrix[16], double w[3], double k[3], double dt, int
 {
     const kvelta::SubStep step = kvelta::subStep(dt, n);
     const kvelta::EulerCoefficients kk{k[0], k[1], k[2]};
-    kvelta::AngularVelocity av{w[0], w[1], w[2]};
-    double turn[3];
+    Eigen::Vector3d av(w[0], w[1], w[2]), turn;
     double before[16];
     std::copy(bodyMatrix, bodyMatrix + 16, before);
     for (int i = 0; i < n; ++i) {
@@ -50,9 +49,9 @@ void glStackTick(double bodyMatrix[16], double w[3], double k[3], double dt, int
         glGetDoublev(GL_MODELVIEW_MATRIX, bodyMatrix);
     }
     if (!std::equal(before, before + 16, bodyMatrix)) kvelta::orthonormalizeAxes(bodyMatrix);
-    w[0] = av.x;
-    w[1] = av.y;
-    w[2] = av.z;
+    w[0] = av.x();
+    w[1] = av.y();
+    w[2] = av.z();
 }
 
 } // namespace

@@ -148,10 +148,8 @@ void benchPoinsot(GLWidget *view)
     for (int frame = 0; frame < 120; ++frame) {
         long long sampleNs = 0;
         for (int t = 0; t < 8; ++t) {
-            kvelta::AngularVelocity a{w[0], w[1], w[2]};
-            double turn[3];
-            for (int s = 0; s < 1000; ++s) kvelta::eulerSubStep(k, sub, a, turn);
-            w = {a.x, a.y, a.z};
+            Eigen::Vector3d turn;
+            for (int s = 0; s < 1000; ++s) kvelta::eulerSubStep(k, sub, w, turn);
             const long long t0 = threadCpuNs();
             portrait.addSample(w);
             sampleNs += threadCpuNs() - t0;

@@ -438,18 +438,9 @@ void MainWindow::LoadValues()
     const double s = ui->speed->value();
     const double iter = ui->iterPerFrame->value();
 
-    glWidget->Ix = ix;
-    glWidget->Iy = iy;
-    glWidget->Iz = iz;
-    const kvelta::EulerCoefficients k = kvelta::eulerCoefficients(ix, iy, iz);
-    glWidget->kx = k.kx;
-    glWidget->ky = k.ky;
-    glWidget->kz = k.kz;
-    glWidget->omegaX = wx * s;
-    glWidget->omegaY = wy * s;
-    glWidget->omegaZ = wz * s;
-    glWidget->speed = s;
-    glWidget->Imin = kvelta::smallestMoment(ix, iy, iz);
+    // The moments with their coefficients and the smallest, and ω times Speed, into the model.
+    glWidget->motion().setMoments(ix, iy, iz);
+    glWidget->motion().setPanelOmega({wx, wy, wz}, s);
     glWidget->drawEllipsoid = ui->Ell->isChecked();
     glWidget->drawLines = ui->Draw->isChecked();
     glWidget->drawX = ui->xb->isChecked();
@@ -510,33 +501,32 @@ void MainWindow::on_Iz_valueChanged(double Lz)
 
 void MainWindow::on_WX_valueChanged(double WX)
 {
-    glWidget->omegaX = glWidget->speed * WX;
-    restartExactMotion();
+    panelOmegaChanged(0, WX);
 }
 
 void MainWindow::on_WY_valueChanged(double WY)
 {
-    glWidget->omegaY = glWidget->speed * WY;
-    restartExactMotion();
+    panelOmegaChanged(1, WY);
 }
 
 void MainWindow::on_WZ_valueChanged(double WZ)
 {
-    glWidget->omegaZ = glWidget->speed * WZ;
+    panelOmegaChanged(2, WZ);
+}
+
+// One component from the panel (times Speed); the other two go on as integrated.
+void MainWindow::panelOmegaChanged(int axis, double value)
+{
+    glWidget->motion().setPanelOmega(axis, value);
     restartExactMotion();
 }
 
 void MainWindow::on_speed_valueChanged(double speed)
 {
-    // The integrated motion is rescaled, not restarted (unless speed 0 left nothing to rescale).
-    const kvelta::AngularVelocity w =
-        kvelta::rescaledForSpeed({glWidget->omegaX, glWidget->omegaY, glWidget->omegaZ}, glWidget->speed, speed,
-                                 {ui->WX->value(), ui->WY->value(), ui->WZ->value()});
-    glWidget->omegaX = w.x;
-    glWidget->omegaY = w.y;
-    glWidget->omegaZ = w.z;
-    glWidget->speed = speed;
-    restartExactMotion(); // from where the body is, with the rescaled ω
+    // The integrated motion is rescaled, not restarted (unless speed 0 left nothing to rescale);
+    // the exact motion starts afresh from where the body is, with the rescaled ω.
+    glWidget->motion().setSpeed(speed, panelOmega());
+    showExactProblem();
 }
 
 void MainWindow::on_iterPerFrame_valueChanged(double iterPerFrame)

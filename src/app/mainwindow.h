@@ -240,6 +240,7 @@ private:
     void replaceView(const QString &kind, const QString &path, const char *disambiguation);
     void setRunLook(int look);
     void switchTrace(int axis, bool on);
+    void panelOmegaChanged(int axis, double value);
     void noteMoments();
     void warn(const QString &text);
     void setupViewMenu();

@@ -89,7 +89,7 @@ void MainWindow::sampleTick()
 {
     const GLWidget *v = glWidget;
     if (!motionRecord || !v) return;
-    motionRecord->add(v->timeStep, v->Ix, v->Iy, v->Iz, v->omegaX, v->omegaY, v->omegaZ, v->speed, v->exactApart);
+    motionRecord->add(v->timeStep, v->motion());
 }
 
 kvelta::Vector3 MainWindow::panelOmega() const
@@ -110,7 +110,7 @@ void MainWindow::takePickedOmega(const kvelta::Vector3 &omega)
     }
     // The boxes keep six decimals; the view takes ω as computed, so that L points where it was
     // picked. Beyond the boxes' range the view keeps what they hold, as after typing.
-    if (fits) v->motion().setAngularVelocity(omega * v->speed);
+    if (fits) v->motion().setPanelOmega(omega, v->speed);
     restartRecord();
     v->updateGL();
 }
@@ -121,9 +121,7 @@ void MainWindow::restartRecord()
     GLWidget *v = glWidget;
     startNewRecord();
     // The ω arrow has the length of L's at this start.
-    double wx = v->omegaX, wy = v->omegaY, wz = v->omegaZ;
-    kvelta::MotionRecord::panelUnits(wx, wy, wz, v->speed);
-    v->omegaAtStart = std::sqrt(wx * wx + wy * wy + wz * wz);
+    v->omegaAtStart = v->motion().panelOmega().norm();
     if (poinsotControls) poinsotControls->restart();
 }
 
@@ -131,7 +129,7 @@ void MainWindow::startNewRecord()
 {
     if (!motionRecord || !glWidget) return;
     GLWidget *v = glWidget;
-    motionRecord->restart(v->Ix, v->Iy, v->Iz, v->omegaX, v->omegaY, v->omegaZ, v->speed);
+    motionRecord->restart(v->motion());
     recordSpeed = v->speed;
 }
 

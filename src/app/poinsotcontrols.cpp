@@ -56,7 +56,7 @@ kvelta::Vector3 PoinsotControls::panelOmega() const
     // The view's ω carries the speed factor; at speed 0 it carries nothing and the panel's ω is
     // the motion's.
     const GLWidget *v = w->glWidget;
-    if (v->speed != 0) return {v->omegaX / v->speed, v->omegaY / v->speed, v->omegaZ / v->speed};
+    if (v->speed != 0) return v->motion().panelOmega();
     return w->panelOmega();
 }
 

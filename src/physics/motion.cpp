@@ -87,9 +87,9 @@ bool ClassicEulerStepper::advance(Motion &m, double dt) const
 {
     const SubStep step = subStep(dt, m.subSteps);
     const EulerCoefficients k{m.kx, m.ky, m.kz};
-    AngularVelocity w{m.omega[0], m.omega[1], m.omega[2]};
+    Vector3d w = m.angularVelocity();
     Matrix3d R = m.orientation();
-    double turn[3];
+    Vector3d turn;
     bool refused = false;
     for (int i = 0; i < m.subSteps; ++i) {
         if (!eulerSubStep(k, step, w, turn)) {
@@ -100,7 +100,7 @@ bool ClassicEulerStepper::advance(Motion &m, double dt) const
         // Rot(R·x, a)·Rot(R·y, b)·Rot(R·z, c)·R. A turn about a world axis R·e is R·Rot(e)·Rᵀ,
         // so for a rotation R that product is R·Rx(a)·Ry(b)·Rz(c), three plain turns about the
         // body's own axes, applied on the right: the same update in doubles, and cheaper.
-        const double a = turn[0] * (kPi / 180), b = turn[1] * (kPi / 180), c = turn[2] * (kPi / 180);
+        const double a = turn.x() * (kPi / 180), b = turn.y() * (kPi / 180), c = turn.z() * (kPi / 180);
         const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b), cc = std::cos(c),
                      sc = std::sin(c);
         Matrix3d T;                                                    // Rx(a)·Ry(b)·Rz(c)
@@ -109,9 +109,7 @@ bool ClassicEulerStepper::advance(Motion &m, double dt) const
             -ca * sb * cc + sa * sc, ca * sb * sc + sa * cc, ca * cb;
         R = R * T;
     }
-    m.omega[0] = w.x;
-    m.omega[1] = w.y;
-    m.omega[2] = w.z;
+    m.setAngularVelocity(w);
     storeOrientation(m, R);
     return !refused;
 }
@@ -234,16 +232,18 @@ void Motion::setMoments(double ix, double iy, double iz)
 void Motion::setPanelOmega(const Vector3d &panel, double newSpeed)
 {
     speed = newSpeed;
-    setAngularVelocity(panel * newSpeed);
+    setAngularVelocity(viewUnits(panel, newSpeed));
+}
+
+void Motion::setPanelOmega(int axis, double value)
+{
+    if (axis < 0 || axis > 2) return;
+    omega[axis] = speed * value;
 }
 
 void Motion::setSpeed(double newSpeed, const Vector3d &panel)
 {
-    const AngularVelocity w =
-        rescaledForSpeed({omega[0], omega[1], omega[2]}, speed, newSpeed, {panel.x(), panel.y(), panel.z()});
-    omega[0] = w.x;
-    omega[1] = w.y;
-    omega[2] = w.z;
+    setAngularVelocity(rescaledForSpeed(angularVelocity(), speed, newSpeed, panel));
     speed = newSpeed;
     // The exact motion at the new speed is another one: it starts from where the body is.
     restartExact();
@@ -251,8 +251,7 @@ void Motion::setSpeed(double newSpeed, const Vector3d &panel)
 
 Vector3d Motion::panelOmega() const
 {
-    if (speed == 0) return Vector3d::Zero();
-    return angularVelocity() / speed;
+    return panelUnits(angularVelocity(), speed);
 }
 
 MotionMethod Motion::method() const
@@ -378,7 +377,7 @@ void Motion::seek(double t)
     Vector3d w;
     measured.at(replayAt, R, w);
     setOrientation(R);
-    setAngularVelocity(w * speed);
+    setAngularVelocity(viewUnits(w, speed));
     const ExactMotion &ghost = measured.fitted();
     if (!ghost.valid()) {
         exactApart = std::numeric_limits<double>::quiet_NaN();

@@ -10,8 +10,8 @@
 //
 // The view's ω is the panel's ω times Speed: the motion at Speed s is the motion at Speed 1
 // sampled at s·t (and a negative Speed runs it backwards), since ω(t) ↦ s·ω(s·t), R(t) ↦ R(s·t)
-// maps solutions of Euler's equations onto solutions. setPanelOmega and setSpeed are the only
-// places that convert.
+// maps solutions of Euler's equations onto solutions. setPanelOmega, setSpeed and panelOmega
+// convert (through rigidbody.h's viewUnits and panelUnits); nothing outside converts by hand.
 #pragma once
 
 #include <Eigen/Core>
@@ -111,6 +111,9 @@ public:
     void setMoments(double ix, double iy, double iz);
     // ω from the panel's ω (rad/s at Speed 1) and this speed.
     void setPanelOmega(const Eigen::Vector3d &panel, double newSpeed);
+    // One component (0 = x, 1 = y, 2 = z) from the panel at the present speed; the other two
+    // keep what they are, integrated.
+    void setPanelOmega(int axis, double value);
     // A new speed: the current ω rescaled (or the panel's ω when speed 0 left nothing to rescale),
     // and the exact motion started afresh from there.
     void setSpeed(double newSpeed, const Eigen::Vector3d &panel);

@@ -3,22 +3,12 @@
 
 #include <cmath>
 
+#include "motion.h"
 #include "rigidbody.h"
 
 namespace kvelta {
 
 MotionRecord::MotionRecord(std::size_t capacity) : buf_(capacity ? capacity : 1) {}
-
-void MotionRecord::panelUnits(double &wx, double &wy, double &wz, double speed)
-{
-    if (speed == 0) {
-        wx = wy = wz = 0;
-        return;
-    }
-    wx /= speed;
-    wy /= speed;
-    wz /= speed;
-}
 
 double MotionRecord::driftPpm(double value, double reference)
 {
@@ -26,9 +16,10 @@ double MotionRecord::driftPpm(double value, double reference)
     return (value - reference) / reference * 1e6;
 }
 
-void MotionRecord::restart(double Ix, double Iy, double Iz, double wx, double wy, double wz, double speed)
+void MotionRecord::restart(double Ix, double Iy, double Iz, double viewWx, double viewWy, double viewWz, double speed)
 {
-    panelUnits(wx, wy, wz, speed);
+    const Eigen::Vector3d w = panelUnits({viewWx, viewWy, viewWz}, speed);
+    const double wx = w.x(), wy = w.y(), wz = w.z();
     refTwoE_ = twiceKineticEnergy(Ix, Iy, Iz, wx, wy, wz);
     refL2_ = angularMomentumSquared(Ix, Iy, Iz, wx, wy, wz);
     first_ = count_ = 0;
@@ -38,10 +29,11 @@ void MotionRecord::restart(double Ix, double Iy, double Iz, double wx, double wy
     ++generation_;
 }
 
-void MotionRecord::add(double dt, double Ix, double Iy, double Iz, double wx, double wy, double wz, double speed,
-                       double apart)
+void MotionRecord::add(double dt, double Ix, double Iy, double Iz, double viewWx, double viewWy, double viewWz,
+                       double speed, double apart)
 {
-    panelUnits(wx, wy, wz, speed);
+    const Eigen::Vector3d w = panelUnits({viewWx, viewWy, viewWz}, speed);
+    const double wx = w.x(), wy = w.y(), wz = w.z();
     // The view runs the panel's motion speed times as fast as the clock (backwards for a
     // negative speed): dt of the clock is dt × speed of the panel's time.
     const double step = dt * speed;
@@ -68,6 +60,16 @@ void MotionRecord::add(double dt, double Ix, double Iy, double Iz, double wx, do
         first_ = (first_ + 1) % cap;
         --count_;
     }
+}
+
+void MotionRecord::restart(const Motion &m)
+{
+    restart(m.Ix, m.Iy, m.Iz, m.omega[0], m.omega[1], m.omega[2], m.speed);
+}
+
+void MotionRecord::add(double dt, const Motion &m)
+{
+    add(dt, m.Ix, m.Iy, m.Iz, m.omega[0], m.omega[1], m.omega[2], m.speed, m.exactApart);
 }
 
 } // namespace kvelta

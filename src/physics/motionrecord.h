@@ -12,6 +12,8 @@
 
 namespace kvelta {
 
+class Motion;
+
 struct MotionSample {
     double t;          // seconds of the panel's motion since it was last started (negative backwards)
     double wx, wy, wz; // angular velocity in the panel's units (the view's omega / speed)
@@ -40,6 +42,10 @@ public:
     void add(double dt, double Ix, double Iy, double Iz, double wx, double wy, double wz, double speed,
              double apart = 0);
 
+    // The same from the model of the motion: its moments, ω, speed and distance from the ghost.
+    void restart(const Motion &m);
+    void add(double dt, const Motion &m);
+
     std::size_t size() const { return count_; }
     std::size_t capacity() const { return buf_.size(); }
     const MotionSample &at(std::size_t i) const { return buf_[(first_ + i) % buf_.size()]; } // 0 = oldest
@@ -57,10 +63,6 @@ public:
     double energyDriftPpm(const MotionSample &s) const { return driftPpm(s.twoE, refTwoE_); }
     double momentumDriftPpm(const MotionSample &s) const { return driftPpm(s.L2, refL2_); }
     static double driftPpm(double value, double reference);
-
-    // The view's ω in the panel's units; a speed of 0 leaves nothing to divide, and the view
-    // holds the body still then.
-    static void panelUnits(double &wx, double &wy, double &wz, double speed);
 
 private:
     std::vector<MotionSample> buf_;

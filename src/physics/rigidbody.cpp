@@ -97,12 +97,12 @@ void orthonormalizeAxes(double m[16])
     if (orthonormalise(R)) axes = R;
 }
 
-AngularVelocity rescaledForSpeed(const AngularVelocity &current, double oldSpeed, double newSpeed,
-                                 const AngularVelocity &panel)
+Eigen::Vector3d rescaledForSpeed(const Eigen::Vector3d &current, double oldSpeed, double newSpeed,
+                                 const Eigen::Vector3d &panel)
 {
-    if (oldSpeed != 0)
-        return {current.x * newSpeed / oldSpeed, current.y * newSpeed / oldSpeed, current.z * newSpeed / oldSpeed};
-    return {panel.x * newSpeed, panel.y * newSpeed, panel.z * newSpeed};
+    // Multiplied first, then divided, as the panel always did (0.1 × 3 / 3 is not 0.1).
+    if (oldSpeed != 0) return current * newSpeed / oldSpeed;
+    return viewUnits(panel, newSpeed);
 }
 
 double smoothedTimeStep(double previous, int n, double periodSeconds)

@@ -4,8 +4,8 @@
 //
 // Euler's equations without torque, I·dω/dt + ω × (I·ω) = 0, written per body axis as
 //   dωx/dt = −kx·ωy·ωz,  dωy/dt = −ky·ωx·ωz,  dωz/dt = −kz·ωx·ωy,
-// with kx = (Iz − Iy)/Ix, ky = (Ix − Iz)/Iy, kz = (Iy − Ix)/Iz. The orientation is not kept here:
-// the view turns its body matrix on the GL matrix stack, by the angles that turnAngles gives.
+// with kx = (Iz − Iy)/Ix, ky = (Ix − Iz)/Iy, kz = (Iy − Ix)/Iz. The body in motion, orientation
+// included, is kvelta::Motion (motion.h); these are the pieces it and the tools are made of.
 #pragma once
 
 #include <cmath>
@@ -14,14 +14,9 @@
 
 namespace kvelta {
 
-// Degrees per radian for the angles handed to the GL. Exactly this decimal, not 180/π: the
+// Degrees per radian for the angles of the classic sub-step. Exactly this decimal, not 180/π: the
 // program has always turned by it, and changing it would change every orientation it computes.
 constexpr double kDegreesPerRadian = 57.2957795;
-
-// A body-frame angular velocity, rad/s.
-struct AngularVelocity {
-    double x, y, z;
-};
 
 struct EulerCoefficients {
     double kx, ky, kz;
@@ -55,24 +50,23 @@ struct SubStep {
 };
 SubStep subStep(double timeStep, int iterPerFrame);
 
-// One explicit-Euler sub-step. All three increments come from ω before the sub-step; the new ω
-// is returned in w and the angles (degrees) by which the body then turns about its own X, Y and Z
-// axes in turn[0..2]. When those angles are beyond any finite use (explicit Euler has blown up
-// for absurd inputs) it returns false and leaves w as it was: the caller keeps its last state.
-// Inline because it is the innermost loop of every tick; the operations and their order are
-// those the program has always used, so the motion stays the same to the last bit.
-inline bool eulerSubStep(const EulerCoefficients &k, const SubStep &s, AngularVelocity &w, double turn[3])
+// One explicit-Euler sub-step. All three increments come from ω (body frame, rad/s) before the
+// sub-step; the new ω is returned in w and the angles (degrees) by which the body then turns
+// about its own X, Y and Z axes in turn. When those angles are beyond any finite use (explicit
+// Euler has blown up for absurd inputs) it returns false and leaves w and turn as they were: the
+// caller keeps its last state. Inline because it is the innermost loop of every tick; the
+// operations and their order are those the program has always used, so the motion stays the
+// same to the last bit.
+inline bool eulerSubStep(const EulerCoefficients &k, const SubStep &s, Eigen::Vector3d &w, Eigen::Vector3d &turn)
 {
-    const double dX = -k.kx * w.y * w.z * s.dt;
-    const double dY = -k.ky * w.x * w.z * s.dt;
-    const double dZ = -k.kz * w.x * w.y * s.dt;
-    const double wx = w.x + dX, wy = w.y + dY, wz = w.z + dZ;
-    const double ax = wx * s.degrees, ay = wy * s.degrees, az = wz * s.degrees;
-    if (!(std::fabs(ax) + std::fabs(ay) + std::fabs(az) < 1e30)) return false;
-    w = {wx, wy, wz};
-    turn[0] = ax;
-    turn[1] = ay;
-    turn[2] = az;
+    const double dX = -k.kx * w.y() * w.z() * s.dt;
+    const double dY = -k.ky * w.x() * w.z() * s.dt;
+    const double dZ = -k.kz * w.x() * w.y() * s.dt;
+    const Eigen::Vector3d next(w.x() + dX, w.y() + dY, w.z() + dZ);
+    const Eigen::Vector3d angles = next * s.degrees;
+    if (!(angles.cwiseAbs().sum() < 1e30)) return false;
+    w = next;
+    turn = angles;
     return true;
 }
 
@@ -88,11 +82,25 @@ bool orthonormalise(Eigen::Matrix3d &R);
 // Done once per tick, it removes only what the rounding of the tick's steps added.
 void orthonormalizeAxes(double m[16]);
 
+// The view's ω is the panel's ω times Speed. These two are the only conversions between them:
+// the motion model (motion.h) and the plot's record go through them.
+inline Eigen::Vector3d viewUnits(const Eigen::Vector3d &panelOmega, double speed)
+{
+    return panelOmega * speed;
+}
+// The view's ω in the panel's units; a speed of 0 leaves nothing to divide, and the body is held
+// still then: zero.
+inline Eigen::Vector3d panelUnits(const Eigen::Vector3d &viewOmega, double speed)
+{
+    if (speed == 0) return Eigen::Vector3d::Zero();
+    return viewOmega / speed;
+}
+
 // The angular velocity after the speed factor changed from oldSpeed to newSpeed: the current,
 // integrated ω rescaled (multiplied first, then divided), or, when oldSpeed is 0 and ω therefore
 // carries nothing, the panel's ω times newSpeed. A NaN oldSpeed counts as not 0.
-AngularVelocity rescaledForSpeed(const AngularVelocity &current, double oldSpeed, double newSpeed,
-                                 const AngularVelocity &panel);
+Eigen::Vector3d rescaledForSpeed(const Eigen::Vector3d &current, double oldSpeed, double newSpeed,
+                                 const Eigen::Vector3d &panel);
 
 // How far the simulated time per tick moves towards each new measure of the real time per tick:
 // a quarter of the way, so that one slow second (a window being dragged, a busy machine) moves it

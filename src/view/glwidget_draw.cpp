@@ -428,7 +428,7 @@ void GLWidget::drawVectorArrows()
     const Eigen::Matrix3d R = model.orientation();
     const Eigen::Vector3d wLab = R * w, lLab = R * Eigen::Vector3d(Ix, Iy, Iz).cwiseProduct(w);
     const double wLen = w.norm();
-    const double panelLen = speed != 0 ? wLen / std::fabs(speed) : 0;
+    const double panelLen = model.panelOmega().norm();
     const double wScale = omegaAtStart > 0 ? panelLen / omegaAtStart : 1.0;
     // Both are scaled alike, so that the longer reaches just inside the part of the drawing's
     // square that the view shows, whatever way it points, when ω is at its longest in this

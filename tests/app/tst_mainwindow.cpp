@@ -113,17 +113,30 @@ private slots:
         QCOMPARE(glmath::maxDiff(turned, view()->bodyMatrix), 0.0);
     }
 
+    // One ω box writes its component alone, times the present Speed; the other two go on as
+    // integrated.
+    void omegaComponentAlone_data()
+    {
+        QTest::addColumn<double>("speed");
+        QTest::newRow("speed 1") << 1.0;
+        QTest::newRow("speed -2.5") << -2.5;
+    }
     void omegaComponentAlone()
     {
+        QFETCH(double, speed);
         w->ui->Iy->setValue(2);
         w->ui->Iz->setValue(3);
+        w->ui->speed->setValue(speed);
         tick(30);
         const double oy = view()->omegaY, oz = view()->omegaZ;
-        QVERIFY(oy != 0.5);
+        QVERIFY(oy != 0.5 * speed);
         w->ui->WX->setValue(1.25);
-        QCOMPARE(view()->omegaX, 1.25);
+        QCOMPARE(view()->omegaX, 1.25 * speed);
         QCOMPARE(view()->omegaY, oy);
         QCOMPARE(view()->omegaZ, oz);
+        w->ui->WZ->setValue(-0.75);
+        QCOMPARE(view()->omegaZ, -0.75 * speed);
+        QCOMPARE(view()->omegaY, oy);
     }
 
     void speedRescalesTheMotion()

@@ -96,8 +96,7 @@ private slots:
         const double I[3] = {ix, iy, iz};
         const EulerCoefficients k = eulerCoefficients(ix, iy, iz);
         const SubStep s = subStep(0.01, 1); // a coarse step, so that the gain stands out of rounding
-        AngularVelocity w{wx, wy, wz};
-        double turn[3];
+        Eigen::Vector3d w(wx, wy, wz), turn;
         QVERIFY(eulerSubStep(k, s, w, turn));
 
         // Euler's equations written from the moments, independently of the unit.
@@ -109,17 +108,17 @@ private slots:
         }
         const double e0 = twiceKineticEnergy(ix, iy, iz, wx, wy, wz);
         const double l0 = angularMomentumSquared(ix, iy, iz, wx, wy, wz);
-        const double e1 = twiceKineticEnergy(ix, iy, iz, w.x, w.y, w.z);
-        const double l1 = angularMomentumSquared(ix, iy, iz, w.x, w.y, w.z);
+        const double e1 = twiceKineticEnergy(ix, iy, iz, w.x(), w.y(), w.z());
+        const double l1 = angularMomentumSquared(ix, iy, iz, w.x(), w.y(), w.z());
         QVERIFY(gainE > 1e-6 * e0);
         QVERIFY2(std::fabs((e1 - e0) - gainE) < 1e-6 * gainE, qPrintable(QString::number(e1 - e0)));
         QVERIFY2(std::fabs((l1 - l0) - gainL) < 1e-6 * gainL, qPrintable(QString::number(l1 - l0)));
         // The increment itself, and the turn made with the new angular velocity.
-        QVERIFY(std::fabs(w.x - (wx + f[0] * s.dt)) < 1e-14 && std::fabs(w.y - (wy + f[1] * s.dt)) < 1e-14
-                && std::fabs(w.z - (wz + f[2] * s.dt)) < 1e-14);
-        QCOMPARE(turn[0], w.x * s.degrees);
-        QCOMPARE(turn[1], w.y * s.degrees);
-        QCOMPARE(turn[2], w.z * s.degrees);
+        QVERIFY(std::fabs(w.x() - (wx + f[0] * s.dt)) < 1e-14 && std::fabs(w.y() - (wy + f[1] * s.dt)) < 1e-14
+                && std::fabs(w.z() - (wz + f[2] * s.dt)) < 1e-14);
+        QCOMPARE(turn.x(), w.x() * s.degrees);
+        QCOMPARE(turn.y(), w.y() * s.degrees);
+        QCOMPARE(turn.z(), w.z() * s.degrees);
     }
 
     void blownUpSubStepKeepsState()
@@ -127,11 +126,10 @@ private slots:
         const EulerCoefficients k = eulerCoefficients(1, 2, 3);
         const SubStep s = subStep(0.005, 10);
         for (double big : {1e200, std::numeric_limits<double>::infinity(), std::nan("")}) {
-            AngularVelocity w{big, -big, big};
-            double turn[3] = {7, 7, 7};
+            Eigen::Vector3d w(big, -big, big), turn(7, 7, 7);
             QVERIFY(!eulerSubStep(k, s, w, turn));
-            QVERIFY(std::isnan(big) ? std::isnan(w.x) : w.x == big);
-            QCOMPARE(turn[0], 7.0);
+            QVERIFY(std::isnan(big) ? std::isnan(w.x()) : w.x() == big);
+            QCOMPARE(turn.x(), 7.0);
         }
     }
 
@@ -152,24 +150,24 @@ private slots:
         QFETCH(double, oldSpeed);
         QFETCH(double, newSpeed);
         QFETCH(double, expectX);
-        const AngularVelocity w = rescaledForSpeed({3, -1, 0.25}, oldSpeed, newSpeed, {0.5, 0.1, 0.2});
-        QCOMPARE(w.x, expectX);
+        const Eigen::Vector3d w = rescaledForSpeed({3, -1, 0.25}, oldSpeed, newSpeed, {0.5, 0.1, 0.2});
+        QCOMPARE(w.x(), expectX);
         if (oldSpeed != 0) {
-            QCOMPARE(w.y, -1 * newSpeed / oldSpeed);
-            QCOMPARE(w.z, 0.25 * newSpeed / oldSpeed);
+            QCOMPARE(w.y(), -1 * newSpeed / oldSpeed);
+            QCOMPARE(w.z(), 0.25 * newSpeed / oldSpeed);
         } else {
-            QCOMPARE(w.y, 0.1 * newSpeed);
-            QCOMPARE(w.z, 0.2 * newSpeed);
+            QCOMPARE(w.y(), 0.1 * newSpeed);
+            QCOMPARE(w.z(), 0.2 * newSpeed);
         }
     }
 
     void speedRescaleMultipliesFirst()
     {
         // 0.1 × 3 / 3 is not 0.1 in doubles; the panel has always multiplied first.
-        const AngularVelocity w = rescaledForSpeed({0.1, 0.1, 0.1}, 3, 3, {0, 0, 0});
-        QCOMPARE(w.x, 0.1 * 3 / 3);
+        const Eigen::Vector3d w = rescaledForSpeed({0.1, 0.1, 0.1}, 3, 3, {0, 0, 0});
+        QCOMPARE(w.x(), 0.1 * 3 / 3);
         // A NaN speed is not 0: the (NaN) current value is rescaled, not the panel's reloaded.
-        QVERIFY(std::isnan(rescaledForSpeed({1, 1, 1}, std::nan(""), 2, {5, 5, 5}).x));
+        QVERIFY(std::isnan(rescaledForSpeed({1, 1, 1}, std::nan(""), 2, {5, 5, 5}).x()));
     }
 
     void timeStepSmoothing_data()
