@@ -241,16 +241,16 @@ void TossesWindow::fillTable()
     for (int c = 0; c < Columns; ++c) put(0, c, QString());
     if (joint.ok) {
         for (int j = 0; j < 3; ++j)
-            put(0, I1 + j, moment(joint.moments[j], joint.momentSigma[j], joint.illDetermined[j]));
+            put(0, I1 + j, moment(joint.moments(j), joint.momentSigma(j), joint.illDetermined[j]));
         put(0, Rms, number(joint.rms, 3));
         put(0, Bias,
             QStringLiteral("%1, %2, %3")
-                .arg(number(joint.bias[0], 2), number(joint.bias[1], 2), number(joint.bias[2], 2)));
+                .arg(number(joint.bias(0), 2), number(joint.bias(1), 2), number(joint.bias(2), 2)));
         const double deg = 180 / M_PI;
         put(0, Rotation,
             QStringLiteral("%1, %2, %3")
-                .arg(number(joint.rotation[0] * deg, 2), number(joint.rotation[1] * deg, 2),
-                     number(joint.rotation[2] * deg, 2)));
+                .arg(number(joint.rotation(0) * deg, 2), number(joint.rotation(1) * deg, 2),
+                     number(joint.rotation(2) * deg, 2)));
         int clipped = 0;
         for (const kvelta::TossFit &f : joint.tosses) clipped += f.clipped;
         put(0, Clipped, QString::number(clipped));
@@ -266,8 +266,8 @@ void TossesWindow::fillTable()
         put(r, Duration, QLocale().toString(f.toss.duration(), 'f', 3));
         put(r, MeanRate, number(f.toss.meanRate, 3));
         put(r, Flips, f.flips ? tr("yes") : tr("no"));
-        for (int j = 0; j < 3; ++j) put(r, I1 + j, moment(f.moments[j], f.momentSigma[j], f.illDetermined[j]));
-        for (int j = 0; j < 3; ++j) put(r, W0x + j, number(f.w0[j], 4));
+        for (int j = 0; j < 3; ++j) put(r, I1 + j, moment(f.moments(j), f.momentSigma(j), f.illDetermined[j]));
+        for (int j = 0; j < 3; ++j) put(r, W0x + j, number(f.w0(j), 4));
         put(r, Rms, number(f.rms, 3));
         put(r, PeriodMeasured, f.flips && f.periodMeasured > 0 ? number(f.periodMeasured, 3) : QString());
         put(r, PeriodFit, f.flips && f.periodFit > 0 ? number(f.periodFit, 3) : QString());
@@ -385,22 +385,20 @@ std::vector<Eigen::Vector3d> TossesWindow::fittedOmega(int toss) const
     if (toss < 0 || toss >= int(joint.tosses.size())) return out;
     const kvelta::TossFit &f = joint.tosses[std::size_t(toss)];
     const Eigen::Matrix3d R = rotation();
-    const Eigen::Vector3d bias(joint.bias[0], joint.bias[1], joint.bias[2]);
-    const Eigen::Vector3d w0 = R.transpose() * Eigen::Vector3d(f.w0[0], f.w0[1], f.w0[2]);
-    const kvelta::ExactMotion motion(f.moments[0], f.moments[1], f.moments[2], w0, Eigen::Matrix3d::Identity());
+    const Eigen::Vector3d w0 = R.transpose() * f.w0;
+    const kvelta::ExactMotion motion(f.moments(0), f.moments(1), f.moments(2), w0, Eigen::Matrix3d::Identity());
     const double t0 = samples.t[f.toss.first];
-    double carried[3] = {w0[0], w0[1], w0[2]}, t = t0;
-    Eigen::Vector3d w;
+    double t = t0;
+    Eigen::Vector3d w = w0;
     Eigen::Matrix3d turn;
     for (std::size_t i = f.toss.first; i <= f.toss.last && i < samples.size(); ++i) {
         if (joint.dragFitted) {
-            kvelta::propagateOmega(f.moments, f.drag, carried, t, samples.t[i]);
+            kvelta::propagateOmega(f.moments, f.drag, w, t, samples.t[i]);
             t = samples.t[i];
-            w = Eigen::Vector3d::Map(carried);
         } else {
             motion.at(samples.t[i] - t0, w, turn);
         }
-        out.push_back(R * w + bias);
+        out.push_back(R * w + joint.bias);
     }
     return out;
 }
@@ -411,17 +409,15 @@ std::vector<kvelta::Vector3> TossesWindow::principalOmega(int toss) const
     if (toss < 0 || toss >= int(joint.tosses.size())) return out;
     const kvelta::Toss &w = joint.tosses[std::size_t(toss)].toss;
     const Eigen::Matrix3d Rt = rotation().transpose();
-    const Eigen::Vector3d bias(joint.bias[0], joint.bias[1], joint.bias[2]);
     for (std::size_t i = w.first; i <= w.last && i < samples.size(); ++i)
-        out.push_back(Rt * (Eigen::Vector3d(samples.wx[i], samples.wy[i], samples.wz[i]) - bias));
+        out.push_back(Rt * (Eigen::Vector3d(samples.wx[i], samples.wy[i], samples.wz[i]) - joint.bias));
     return out;
 }
 
 kvelta::Vector3 TossesWindow::principalW0(int toss) const
 {
     if (toss < 0 || toss >= int(joint.tosses.size())) return kvelta::Vector3::Zero();
-    const double *w = joint.tosses[std::size_t(toss)].w0;
-    return rotation().transpose() * Eigen::Vector3d(w[0], w[1], w[2]);
+    return rotation().transpose() * joint.tosses[std::size_t(toss)].w0;
 }
 
 void TossesWindow::showToss(int toss)

@@ -81,7 +81,7 @@ public:
     std::vector<kvelta::Vector3> principalOmega(int toss) const;
     // A toss's ω₀ in the principal axes: what the panel takes.
     kvelta::Vector3 principalW0(int toss) const;
-    kvelta::Vector3 moments() const { return {joint.moments[0], joint.moments[1], joint.moments[2]}; }
+    kvelta::Vector3 moments() const { return joint.moments; }
 
     // Writes the table as `kvelta --tosses` does; false (with a warning) when it cannot.
     bool exportTable(const QString &filePath);

@@ -45,8 +45,8 @@ QString tossCsvRows(const QString &file, const JointFit &fit)
                           number(f.toss.meanRate),
                           QString::number(f.flips ? 1 : 0)};
         // A moment the toss does not tell is left empty rather than made up.
-        for (int j = 0; j < 3; ++j) cells << (f.illDetermined[j] ? QString() : number(f.moments[j]));
-        for (int j = 0; j < 3; ++j) cells << number(f.w0[j]);
+        for (int j = 0; j < 3; ++j) cells << (f.illDetermined[j] ? QString() : number(f.moments(j)));
+        for (int j = 0; j < 3; ++j) cells << number(f.w0(j));
         cells << number(f.rms);
         cells << (f.flips && f.periodMeasured > 0 ? number(f.periodMeasured) : QString());
         cells << (f.flips && f.periodFit > 0 ? number(f.periodFit) : QString());
@@ -63,7 +63,7 @@ TossReport reportTosses(const QStringList &files, const Vector3 *moments, bool d
     options.fitDrag = drag;
     if (moments) {
         options.fixedMoments = true;
-        Vector3::Map(options.moments) = *moments;
+        options.moments = *moments;
     }
     for (const QString &file : files) {
         GyroSeries series;

@@ -11,16 +11,15 @@ using Eigen::Quaterniond;
 using Eigen::Vector3d;
 
 MeasuredMotion::MeasuredMotion(std::vector<double> times, std::vector<Quaterniond> orientations,
-                               std::vector<Vector3d> omegas, const double moments[3], const Vector3d &w0)
-    : time(std::move(times)), turn(std::move(orientations)), omega(std::move(omegas))
+                               std::vector<Vector3d> omegas, const Vector3d &moments, const Vector3d &w0)
+    : time(std::move(times)), turn(std::move(orientations)), omega(std::move(omegas)), I(moments)
 {
     const std::size_t n = std::min({time.size(), turn.size(), omega.size()});
     time.resize(n);
     turn.resize(n);
     omega.resize(n);
-    std::copy(moments, moments + 3, I);
     if (n == 0) return;
-    free = ExactMotion(I[0], I[1], I[2], w0, turn.front().toRotationMatrix());
+    free = ExactMotion(I(0), I(1), I(2), w0, turn.front().toRotationMatrix());
 }
 
 MeasuredMotion MeasuredMotion::fromToss(const GyroSeries &series, const JointFit &fit, std::size_t toss,
@@ -31,9 +30,8 @@ MeasuredMotion MeasuredMotion::fromToss(const GyroSeries &series, const JointFit
     if (window.last >= series.size() || window.last <= window.first) return {};
     const Matrix3d P = principalToSensor(fit.rotation);
     const Quaterniond p(P), pInverse = p.conjugate();
-    const Vector3d bias(fit.bias[0], fit.bias[1], fit.bias[2]);
-    const double *w0 = fit.tosses[toss].w0;
-    const Vector3d w0Body = P.transpose() * Vector3d(w0[0], w0[1], w0[2]);
+    const Vector3d &bias = fit.bias;
+    const Vector3d w0Body = P.transpose() * fit.tosses[toss].w0;
     const double t0 = series.t[window.first];
 
     // The window's samples; a saturated one (a component at the sensor's limit, left out of the
@@ -41,7 +39,7 @@ MeasuredMotion MeasuredMotion::fromToss(const GyroSeries &series, const JointFit
     // sensor would have read it.
     GyroSeries flight;
     flight.reserve(window.last - window.first + 1);
-    const ExactMotion model(fit.moments[0], fit.moments[1], fit.moments[2], w0Body, Matrix3d::Identity());
+    const ExactMotion model(fit.moments(0), fit.moments(1), fit.moments(2), w0Body, Matrix3d::Identity());
     for (std::size_t i = window.first; i <= window.last; ++i) {
         Vector3d w(series.wx[i], series.wy[i], series.wz[i]);
         if (w.cwiseAbs().maxCoeff() >= clipLimit && model.valid()) {
@@ -52,7 +50,7 @@ MeasuredMotion MeasuredMotion::fromToss(const GyroSeries &series, const JointFit
         }
         flight.append(series.t[i] - t0, w.x(), w.y(), w.z());
     }
-    const auto sensor = integrateOrientation(flight, 0, flight.size() - 1, fit.bias);
+    const std::vector<Matrix3d> sensor = integrateOrientation(flight, 0, flight.size() - 1, bias);
 
     std::vector<double> times;
     std::vector<Quaterniond> orientations;
@@ -62,10 +60,7 @@ MeasuredMotion MeasuredMotion::fromToss(const GyroSeries &series, const JointFit
     omegas.reserve(sensor.size());
     for (std::size_t k = 0; k < sensor.size(); ++k) {
         times.push_back(flight.t[k]);
-        Matrix3d Q;
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) Q(r, c) = sensor[k][std::size_t(3 * r + c)];
-        orientations.push_back((pInverse * Quaterniond(Q) * p).normalized());
+        orientations.push_back((pInverse * Quaterniond(sensor[k]) * p).normalized());
         omegas.push_back(P.transpose() * (Vector3d(flight.wx[k], flight.wy[k], flight.wz[k]) - bias));
     }
     return MeasuredMotion(std::move(times), std::move(orientations), std::move(omegas), fit.moments, w0Body);

@@ -32,7 +32,7 @@ public:
     // (body → world) and its body-frame ω; the ghost is the free motion of a body with `moments`
     // started from `w0` at the first orientation. The three lists have one length.
     MeasuredMotion(std::vector<double> times, std::vector<Eigen::Quaterniond> orientations,
-                   std::vector<Eigen::Vector3d> omegas, const double moments[3], const Eigen::Vector3d &w0);
+                   std::vector<Eigen::Vector3d> omegas, const Eigen::Vector3d &moments, const Eigen::Vector3d &w0);
 
     // Toss number `toss` of fit.tosses in the series: its window's samples, the orientation
     // integrated by integrateOrientation with the joint bias, turned into the principal frame
@@ -47,7 +47,7 @@ public:
     double sampleTime(std::size_t i) const { return time[i]; }
     // Seconds from the first sample to the last.
     double duration() const { return time.empty() ? 0.0 : time.back(); }
-    const double *moments() const { return I; }
+    const Eigen::Vector3d &moments() const { return I; }
 
     // The body at time t (held at the ends outside 0…duration): the orientation by spherical
     // linear interpolation between the two samples around t, which turns at the constant rate
@@ -61,7 +61,7 @@ private:
     std::vector<double> time;
     std::vector<Eigen::Quaterniond> turn;
     std::vector<Eigen::Vector3d> omega;
-    double I[3] = {1, 1, 1};
+    Eigen::Vector3d I = Eigen::Vector3d::Ones();
     ExactMotion free;
 };
 

@@ -350,7 +350,7 @@ void Motion::startReplay(const MeasuredMotion &toss, double rate)
     }
     exact = false; // the ghost is drawn beside the body
     measured = toss;
-    setMoments(toss.moments()[0], toss.moments()[1], toss.moments()[2]);
+    setMoments(toss.moments().x(), toss.moments().y(), toss.moments().z());
     speed = rate;
     seek(0);
 }

@@ -6,6 +6,7 @@
 #include <unsupported/Eigen/LevenbergMarquardt>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -13,18 +14,15 @@
 
 namespace kvelta {
 
+using Eigen::Matrix3d;
+using Eigen::Vector3d;
+
 namespace {
 
-double norm3(const double w[3])
+// Sample i's ω, sensor frame.
+Vector3d sample(const GyroSeries &s, std::size_t i)
 {
-    return std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
-}
-
-void sample(const GyroSeries &s, std::size_t i, double w[3])
-{
-    w[0] = s.wx[i];
-    w[1] = s.wy[i];
-    w[2] = s.wz[i];
+    return Vector3d(s.wx[i], s.wy[i], s.wz[i]);
 }
 
 bool clipped(const GyroSeries &s, std::size_t i, double limit)
@@ -35,22 +33,22 @@ bool clipped(const GyroSeries &s, std::size_t i, double limit)
 // The turn from the principal axes to the sensor's: small angles about x, then y, then z,
 // R = Rz·Ry·Rx, with its derivatives by each angle.
 struct Turn {
-    Eigen::Matrix3d R, dR[3];
+    Matrix3d R, dR[3];
 
-    explicit Turn(const double a[3])
+    explicit Turn(const Vector3d &a)
     {
-        const Eigen::Matrix3d rx = Eigen::AngleAxisd(a[0], Eigen::Vector3d::UnitX()).toRotationMatrix();
-        const Eigen::Matrix3d ry = Eigen::AngleAxisd(a[1], Eigen::Vector3d::UnitY()).toRotationMatrix();
-        const Eigen::Matrix3d rz = Eigen::AngleAxisd(a[2], Eigen::Vector3d::UnitZ()).toRotationMatrix();
-        auto cross = [](const Eigen::Vector3d &u) {
-            Eigen::Matrix3d m;
+        const Matrix3d rx = Eigen::AngleAxisd(a(0), Vector3d::UnitX()).toRotationMatrix();
+        const Matrix3d ry = Eigen::AngleAxisd(a(1), Vector3d::UnitY()).toRotationMatrix();
+        const Matrix3d rz = Eigen::AngleAxisd(a(2), Vector3d::UnitZ()).toRotationMatrix();
+        auto cross = [](const Vector3d &u) {
+            Matrix3d m;
             m << 0, -u(2), u(1), u(2), 0, -u(0), -u(1), u(0), 0;
             return m;
         };
         R = principalToSensor(a);
-        dR[0] = rz * ry * cross(Eigen::Vector3d::UnitX()) * rx;
-        dR[1] = rz * cross(Eigen::Vector3d::UnitY()) * ry * rx;
-        dR[2] = cross(Eigen::Vector3d::UnitZ()) * rz * ry * rx;
+        dR[0] = rz * ry * cross(Vector3d::UnitX()) * rx;
+        dR[1] = rz * cross(Vector3d::UnitY()) * ry * rx;
+        dR[2] = cross(Vector3d::UnitZ()) * rz * ry * rx;
     }
 };
 
@@ -61,23 +59,23 @@ struct Turn {
 // 1e5); on the real racket a linear torque −γ·I·ω fits about as well (median residual 0.71 % of
 // |ω| against 0.68 %), so there the data do not decide and the physics does.
 struct Body {
-    double a[3];
-    double da[3][3]; // ∂aᵢ/∂ln Iₘ
+    Vector3d a;
+    Matrix3d da; // ∂aᵢ/∂ln Iₘ
     double c = 0;
 
-    explicit Body(const double I[3], double drag = 0) : c(drag)
+    explicit Body(const Vector3d &I, double drag = 0) : c(drag)
     {
         for (int i = 0; i < 3; ++i) {
             const int j = (i + 1) % 3, k = (i + 2) % 3;
-            a[i] = (I[j] - I[k]) / I[i];
-            da[i][i] = -a[i];
-            da[i][j] = I[j] / I[i];
-            da[i][k] = -I[k] / I[i];
+            a(i) = (I(j) - I(k)) / I(i);
+            da(i, i) = -a(i);
+            da(i, j) = I(j) / I(i);
+            da(i, k) = -I(k) / I(i);
         }
     }
-    Eigen::Vector3d rate(const Eigen::Vector3d &w) const
+    Vector3d rate(const Vector3d &w) const
     {
-        Eigen::Vector3d r(a[0] * w(1) * w(2), a[1] * w(2) * w(0), a[2] * w(0) * w(1));
+        Vector3d r(a(0) * w(1) * w(2), a(1) * w(2) * w(0), a(2) * w(0) * w(1));
         if (c != 0) r -= c * w.norm() * w;
         return r;
     }
@@ -92,11 +90,10 @@ int stepsBetween(double t, double target, double rate)
 }
 
 // Euler's equations (with drag c) by RK4 from (t, w) to `target`, forwards or backwards.
-void propagate(const double I[3], double w[3], double &t, double target, double drag = 0)
+void propagate(const Vector3d &I, Vector3d &v, double &t, double target, double drag = 0)
 {
     if (std::abs(target - t) <= 1e-12) return;
     const Body body(I, drag);
-    Eigen::Vector3d v(w[0], w[1], w[2]);
     const int n = stepsBetween(t, target, v.norm());
     const double h = (target - t) / n;
     for (int step = 0; step < n; ++step) {
@@ -105,15 +102,12 @@ void propagate(const double I[3], double w[3], double &t, double target, double 
             v.setConstant(1e4);
             break;
         }
-        const Eigen::Vector3d k1 = body.rate(v);
-        const Eigen::Vector3d k2 = body.rate(v + 0.5 * h * k1);
-        const Eigen::Vector3d k3 = body.rate(v + 0.5 * h * k2);
-        const Eigen::Vector3d k4 = body.rate(v + h * k3);
+        const Vector3d k1 = body.rate(v);
+        const Vector3d k2 = body.rate(v + 0.5 * h * k1);
+        const Vector3d k3 = body.rate(v + 0.5 * h * k2);
+        const Vector3d k4 = body.rate(v + h * k3);
         v += h / 6 * (k1 + 2 * k2 + 2 * k3 + k4);
     }
-    w[0] = v(0);
-    w[1] = v(1);
-    w[2] = v(2);
     t = target;
 }
 
@@ -131,19 +125,19 @@ template <int Cols>
 FlowOf<Cols> flowRate(const Body &body, const int axes[2], const FlowOf<Cols> &y)
 {
     const double w0 = y(0, 0), w1 = y(1, 0), w2 = y(2, 0);
-    Eigen::Matrix3d J;
-    J << 0, body.a[0] * w2, body.a[0] * w1, body.a[1] * w2, 0, body.a[1] * w0, body.a[2] * w1, body.a[2] * w0, 0;
+    Matrix3d J;
+    J << 0, body.a(0) * w2, body.a(0) * w1, body.a(1) * w2, 0, body.a(1) * w0, body.a(2) * w1, body.a(2) * w0, 0;
     FlowOf<Cols> d;
     d.col(0) = body.rate(y.col(0));
     d.template block<3, Cols - 1>(0, 1) = J * y.template block<3, Cols - 1>(0, 1);
-    const Eigen::Vector3d products(w1 * w2, w2 * w0, w0 * w1);
+    const Vector3d products(w1 * w2, w2 * w0, w0 * w1);
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < 3; ++i) d(i, 4 + c) += body.da[i][axes[c]] * products(i);
+        for (int i = 0; i < 3; ++i) d(i, 4 + c) += body.da(i, axes[c]) * products(i);
     if constexpr (Cols == 7) {
         // The drag term −c·|ω|·ω: ∂/∂ω = −c·(|ω|·1 + ω·ωᵀ/|ω|), ∂/∂c = −|ω|·ω.
-        const Eigen::Vector3d w = y.col(0);
+        const Vector3d w = y.col(0);
         const double norm = w.norm();
-        Eigen::Matrix3d D = norm * Eigen::Matrix3d::Identity();
+        Matrix3d D = norm * Matrix3d::Identity();
         if (norm > 0) D += w * w.transpose() / norm;
         d.template block<3, 6>(0, 1) -= body.c * D * y.template block<3, 6>(0, 1);
         d.col(6) -= norm * w;
@@ -175,35 +169,30 @@ void propagateFlow(const Body &body, const int axes[2], FlowOf<Cols> &y, double 
 // The moments (up to scale) that make Euler's equations hold best over samples a…b, from
 // ω̇ by central differences: I₁ω̇₁ − (I₂ − I₃)ω₂ω₃ = 0 and its turns are linear in I. False
 // when the samples do not tell (a steady spin satisfies any moments).
-bool linearMoments(const GyroSeries &s, std::size_t a, std::size_t b, double limit, double I[3])
+bool linearMoments(const GyroSeries &s, std::size_t a, std::size_t b, double limit, Vector3d &I)
 {
-    Eigen::Matrix3d M = Eigen::Matrix3d::Zero();
+    Matrix3d M = Matrix3d::Zero();
     int rows = 0;
     for (std::size_t i = std::max<std::size_t>(a, 1); i <= b && i + 1 < s.size(); ++i) {
         if (clipped(s, i - 1, limit) || clipped(s, i, limit) || clipped(s, i + 1, limit)) continue;
         const double dt = s.t[i + 1] - s.t[i - 1];
-        const double d[3] = {(s.wx[i + 1] - s.wx[i - 1]) / dt, (s.wy[i + 1] - s.wy[i - 1]) / dt,
-                             (s.wz[i + 1] - s.wz[i - 1]) / dt};
-        const double w[3] = {s.wx[i], s.wy[i], s.wz[i]};
-        const Eigen::RowVector3d r1(d[0], -w[1] * w[2], w[1] * w[2]);
-        const Eigen::RowVector3d r2(w[2] * w[0], d[1], -w[2] * w[0]);
-        const Eigen::RowVector3d r3(-w[0] * w[1], w[0] * w[1], d[2]);
+        const Vector3d d = (sample(s, i + 1) - sample(s, i - 1)) / dt, w = sample(s, i);
+        const Eigen::RowVector3d r1(d(0), -w(1) * w(2), w(1) * w(2));
+        const Eigen::RowVector3d r2(w(2) * w(0), d(1), -w(2) * w(0));
+        const Eigen::RowVector3d r3(-w(0) * w(1), w(0) * w(1), d(2));
         M += r1.transpose() * r1 + r2.transpose() * r2 + r3.transpose() * r3;
         ++rows;
     }
     if (rows < 10) return false;
-    Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> eig(M);
-    const Eigen::Vector3d v = eig.eigenvectors().col(0);
+    Eigen::SelfAdjointEigenSolver<Matrix3d> eig(M);
+    const Vector3d v = eig.eigenvectors().col(0);
     if (!(eig.eigenvalues()(0) < 0.05 * eig.eigenvalues()(1))) return false;
     const double sign = v.sum() < 0 ? -1 : 1;
-    for (int j = 0; j < 3; ++j) {
-        I[j] = sign * v(j);
-        if (!(I[j] > 0)) return false;
-    }
-    const double smallest = std::min({I[0], I[1], I[2]});
-    for (int j = 0; j < 3; ++j) I[j] /= smallest;
+    I = sign * v;
+    if (!(I.array() > 0).all()) return false;
+    I /= I.minCoeff();
     // A body's moments obey the triangle inequality; a bigger excess is noise, not a body.
-    return std::max({I[0], I[1], I[2]}) < 20;
+    return I.maxCoeff() < 20;
 }
 
 double median(std::vector<double> v)
@@ -226,7 +215,8 @@ struct Problem {
     std::vector<Segment> segments;
     bool fitMoments = true, fitBias = true, fitRotation = true, fitDrag = false;
     int ref = 0; // the axis whose moment is fixed at 1 while fitting
-    double moments[3] = {1, 1, 1}, bias[3] = {0, 0, 0}, angles[3] = {0, 0, 0}, drag = 0;
+    Vector3d moments = Vector3d::Ones(), bias = Vector3d::Zero(), angles = Vector3d::Zero();
+    double drag = 0;
 
     explicit Problem(const GyroSeries &series) : s(series) {}
 
@@ -250,52 +240,57 @@ struct Problem {
         o[1] = (ref + 2) % 3;
     }
 
-    Eigen::VectorXd pack(const std::vector<std::array<double, 3>> &w0) const
+    Eigen::VectorXd pack(const std::vector<Vector3d> &w0) const
     {
         Eigen::VectorXd x(inputs());
         int p = 0;
         if (fitMoments) {
             int o[2];
             otherAxes(o);
-            x(p++) = std::log(moments[o[0]] / moments[ref]);
-            x(p++) = std::log(moments[o[1]] / moments[ref]);
+            x(p++) = std::log(moments(o[0]) / moments(ref));
+            x(p++) = std::log(moments(o[1]) / moments(ref));
         }
-        if (fitBias)
-            for (double b : bias) x(p++) = b;
-        if (fitRotation)
-            for (double a : angles) x(p++) = a;
+        if (fitBias) {
+            x.segment<3>(p) = bias;
+            p += 3;
+        }
+        if (fitRotation) {
+            x.segment<3>(p) = angles;
+            p += 3;
+        }
         if (fitDrag) x(p++) = drag;
-        for (const auto &w : w0)
-            for (double c : w) x(p++) = c;
+        for (const Vector3d &w : w0) {
+            x.segment<3>(p) = w;
+            p += 3;
+        }
         return x;
     }
 
-    void unpack(const Eigen::VectorXd &x, double I[3], double b[3], double a[3]) const
+    void unpack(const Eigen::VectorXd &x, Vector3d &I, Vector3d &b, Vector3d &a) const
     {
         int p = 0;
-        for (int j = 0; j < 3; ++j) {
-            I[j] = moments[j];
-            b[j] = bias[j];
-            a[j] = angles[j];
-        }
+        I = moments;
+        b = bias;
+        a = angles;
         if (fitMoments) {
             int o[2];
             otherAxes(o);
-            I[ref] = 1;
-            I[o[0]] = std::exp(x(p++));
-            I[o[1]] = std::exp(x(p++));
+            I(ref) = 1;
+            I(o[0]) = std::exp(x(p++));
+            I(o[1]) = std::exp(x(p++));
         }
-        if (fitBias)
-            for (int j = 0; j < 3; ++j) b[j] = x(p++);
-        if (fitRotation)
-            for (int j = 0; j < 3; ++j) a[j] = x(p++);
+        if (fitBias) {
+            b = x.segment<3>(p);
+            p += 3;
+        }
+        if (fitRotation) a = x.segment<3>(p);
     }
 
     // Segment k's residuals into f and, with J, their Jacobian in compact form: the shared
     // parameters' columns, then the segment's own ω₀ (the other segments' columns are zero).
     // `c` is the drag coefficient, used only when it is fitted.
-    void segment(std::size_t k, const Eigen::Vector3d &w0, const double I[3], const double b[3], const Turn &turn,
-                 double c, Eigen::Ref<Eigen::VectorXd> f, Eigen::MatrixXd *J = nullptr) const
+    void segment(std::size_t k, const Vector3d &w0, const Vector3d &I, const Vector3d &b, const Turn &turn, double c,
+                 Eigen::Ref<Eigen::VectorXd> f, Eigen::MatrixXd *J = nullptr) const
     {
         if (fitDrag)
             segmentWith<7>(k, w0, I, b, turn, c, f, J);
@@ -304,7 +299,7 @@ struct Problem {
     }
 
     template <int Cols>
-    void segmentWith(std::size_t k, const Eigen::Vector3d &w0, const double I[3], const double b[3], const Turn &turn,
+    void segmentWith(std::size_t k, const Vector3d &w0, const Vector3d &I, const Vector3d &b, const Turn &turn,
                      double c, Eigen::Ref<Eigen::VectorXd> f, Eigen::MatrixXd *J) const
     {
         const Body body(I, c);
@@ -321,13 +316,12 @@ struct Problem {
             if (J) {
                 propagateFlow<Cols>(body, axes, y, t, s.t[i]);
             } else {
-                double w[3] = {y(0, 0), y(1, 0), y(2, 0)};
+                Vector3d w = y.col(0);
                 propagate(I, w, t, s.t[i], c);
-                y.col(0) = Eigen::Vector3d(w[0], w[1], w[2]);
+                y.col(0) = w;
             }
-            const Eigen::Vector3d w = y.col(0);
-            const Eigen::Vector3d m(s.wx[i], s.wy[i], s.wz[i]);
-            f.segment<3>(row) = turn.R * w + Eigen::Vector3d(b[0], b[1], b[2]) - m;
+            const Vector3d w = y.col(0);
+            f.segment<3>(row) = turn.R * w + b - sample(s, i);
             if (J) {
                 J->block<3, 3>(row, own) = turn.R * y.template block<3, 3>(0, 1);
                 if (fitMoments) J->block<3, 2>(row, 0) = turn.R * y.template block<3, 2>(0, 4);
@@ -347,7 +341,7 @@ struct Problem {
     template <typename Put>
     void evaluate(const Eigen::VectorXd &x, Eigen::VectorXd &f, Put *put) const
     {
-        double I[3], b[3], a[3];
+        Vector3d I, b, a;
         unpack(x, I, b, a);
         const Turn turn(a);
         const int shared = sharedParams();
@@ -367,12 +361,12 @@ struct Problem {
         const int biasAt = momentParams(), turnAt = biasAt + (fitBias ? 3 : 0);
         if (fitBias)
             for (int j = 0; j < 3; ++j, ++row) {
-                f(row) = b[j] * kBiasPrior;
+                f(row) = b(j) * kBiasPrior;
                 if (put) (*put)(row, biasAt + j, kBiasPrior);
             }
         if (fitRotation)
             for (int j = 0; j < 3; ++j, ++row) {
-                f(row) = a[j] * kTurnPrior;
+                f(row) = a(j) * kTurnPrior;
                 if (put) (*put)(row, turnAt + j, kTurnPrior);
             }
     }
@@ -420,19 +414,16 @@ public:
 
     bool Evaluate(double const *const *parameters, double *residuals, double **jacobians) const override
     {
-        double I[3], b[3], a[3];
+        Vector3d I;
         int o[2];
         p.otherAxes(o);
-        I[p.ref] = 1;
-        I[o[0]] = std::exp(parameters[0][0]);
-        I[o[1]] = std::exp(parameters[0][1]);
-        for (int j = 0; j < 3; ++j) {
-            b[j] = parameters[1][j];
-            a[j] = parameters[2][j];
-        }
+        I(p.ref) = 1;
+        I(o[0]) = std::exp(parameters[0][0]);
+        I(o[1]) = std::exp(parameters[0][1]);
+        const Vector3d b = Vector3d::Map(parameters[1]), a = Vector3d::Map(parameters[2]);
         const int n = num_residuals();
         Eigen::Map<Eigen::VectorXd> f(residuals, n);
-        const Eigen::Vector3d w0(parameters[3][0], parameters[3][1], parameters[3][2]);
+        const Vector3d w0 = Vector3d::Map(parameters[3]);
         const double c = p.fitDrag ? parameters[4][0] : 0;
         if (!jacobians) {
             p.segment(segmentIndex, w0, I, b, Turn(a), c, f);
@@ -482,7 +473,7 @@ struct Solution {
 // JᵀJ, gathered toss by toss (the whole J is never held).
 Eigen::MatrixXd normalMatrix(const Problem &p, const Eigen::VectorXd &x)
 {
-    double I[3], b[3], a[3];
+    Vector3d I, b, a;
     p.unpack(x, I, b, a);
     const Turn turn(a);
     const int shared = p.sharedParams(), n = p.inputs();
@@ -552,14 +543,16 @@ Solution solveJoint(const Problem &p, Eigen::VectorXd x)
 {
     Problem full = p;
     full.fitMoments = full.fitBias = full.fitRotation = true;
-    double I[3], b[3], a[3];
-    p.unpack(x, I, b, a);
+    Vector3d I, bias, angles;
+    p.unpack(x, I, bias, angles);
     int o[2];
     full.otherAxes(o);
-    double moments[2] = {std::log(I[o[0]] / I[full.ref]), std::log(I[o[1]] / I[full.ref])};
+    // Ceres' parameter blocks: plain arrays, which it reads and moves in place.
+    double moments[2] = {std::log(I(o[0]) / I(full.ref)), std::log(I(o[1]) / I(full.ref))};
+    double b[3] = {bias(0), bias(1), bias(2)}, a[3] = {angles(0), angles(1), angles(2)};
     std::vector<std::array<double, 3>> w0(p.segments.size());
     for (std::size_t k = 0; k < p.segments.size(); ++k)
-        for (int j = 0; j < 3; ++j) w0[k][std::size_t(j)] = x(p.sharedParams() + 3 * int(k) + j);
+        Vector3d::Map(w0[k].data()) = x.segment<3>(p.sharedParams() + 3 * int(k));
     double drag = p.dragOf(x);
 
     ceres::Problem::Options problemOptions;
@@ -607,12 +600,13 @@ Solution solve(const Problem &p, const Eigen::VectorXd &x, bool rough = false)
 
 // The moments normalised to the smallest, their relative uncertainties from the log-ratios'
 // covariance, and which of them are ill-determined.
-void reportMoments(const Problem &p, const Solution &sol, double I[3], double sigma[3], bool ill[3])
+void reportMoments(const Problem &p, const Solution &sol, Vector3d &I, Vector3d &sigma, bool ill[3])
 {
-    double b[3], a[3];
+    Vector3d b, a;
     p.unpack(sol.x, I, b, a);
     if (!p.fitMoments) {
-        for (int j = 0; j < 3; ++j) sigma[j] = 0, ill[j] = false;
+        sigma.setZero();
+        std::fill(ill, ill + 3, false);
         return;
     }
     int o[2];
@@ -622,14 +616,13 @@ void reportMoments(const Problem &p, const Solution &sol, double I[3], double si
     index[p.ref] = -1;
     index[o[0]] = 0;
     index[o[1]] = 1;
-    const int smallest = int(std::min_element(I, I + 3) - I);
+    int smallest = 0;
+    I /= I.minCoeff(&smallest);
     auto cov = [&](int j, int k) { return index[j] < 0 || index[k] < 0 ? 0.0 : sol.covariance(index[j], index[k]); };
-    const double lowest = I[smallest];
     for (int j = 0; j < 3; ++j) {
-        I[j] /= lowest;
         const double var = cov(j, j) + cov(smallest, smallest) - 2 * cov(j, smallest);
-        sigma[j] = I[j] * std::sqrt(std::max(0.0, var));
-        ill[j] = !(sigma[j] <= 0.05 * I[j]);
+        sigma(j) = I(j) * std::sqrt(std::max(0.0, var));
+        ill[j] = !(sigma(j) <= 0.05 * I(j));
     }
 }
 
@@ -655,22 +648,21 @@ struct OneFit {
 
 // The fitted motion of a one-toss problem (sensor frame, bias added) at samples lo…hi, swept
 // once each way from the toss's start at sample `start`.
-std::vector<Eigen::Vector3d> modelOver(const Problem &p, const Eigen::VectorXd &x, std::size_t start, std::size_t lo,
-                                       std::size_t hi)
+std::vector<Vector3d> modelOver(const Problem &p, const Eigen::VectorXd &x, std::size_t start, std::size_t lo,
+                                std::size_t hi)
 {
-    double I[3], b[3], a[3];
-    p.unpack(x, I, b, a);
+    Vector3d I, bias, a;
+    p.unpack(x, I, bias, a);
     const Turn turn(a);
-    const Eigen::Vector3d bias(b[0], b[1], b[2]);
     const int q = p.sharedParams();
     const double c = p.dragOf(x);
-    std::vector<Eigen::Vector3d> out(hi - lo + 1);
+    std::vector<Vector3d> out(hi - lo + 1);
     for (int direction : {-1, 1}) {
-        double w[3] = {x(q), x(q + 1), x(q + 2)};
+        Vector3d w = x.segment<3>(q);
         double t = p.s.t[start];
         for (std::size_t i = start;; i += std::size_t(direction)) {
             propagate(I, w, t, p.s.t[i], c);
-            if (i >= lo && i <= hi) out[i - lo] = turn.R * Eigen::Vector3d(w[0], w[1], w[2]) + bias;
+            if (i >= lo && i <= hi) out[i - lo] = turn.R * w + bias;
             if ((direction < 0 && i <= lo) || (direction > 0 && i >= hi)) break;
         }
     }
@@ -681,20 +673,18 @@ std::vector<Eigen::Vector3d> modelOver(const Problem &p, const Eigen::VectorXd &
 // with bias and rotation held. Long windows are fitted over a growing part of them, so that a
 // wrong minimum is not reached in one jump. With `refine`, the window's edges then move to where
 // the fitted motion stops explaining the samples, and the fit is repeated over the new window.
-bool fitOne(const GyroSeries &s, Toss window, const double I0[3], bool fitMoments, bool fitDrag, double drag0,
-            const double bias[3], const double angles[3], const TossOptions &opt, bool refine, TossFit &out)
+bool fitOne(const GyroSeries &s, Toss window, const Vector3d &I0, bool fitMoments, bool fitDrag, double drag0,
+            const Vector3d &bias, const Vector3d &angles, const TossOptions &opt, bool refine, TossFit &out)
 {
     Problem p(s);
     p.fitMoments = fitMoments;
     p.fitBias = p.fitRotation = false;
     p.fitDrag = fitDrag;
     p.drag = fitDrag ? drag0 : 0;
-    for (int j = 0; j < 3; ++j) {
-        p.moments[j] = I0[j];
-        p.bias[j] = bias[j];
-        p.angles[j] = angles[j];
-    }
-    const Eigen::Matrix3d R = Turn(angles).R;
+    p.moments = I0;
+    p.bias = bias;
+    p.angles = angles;
+    const Matrix3d R = Turn(angles).R;
     int clippedCount = 0;
     std::vector<std::size_t> all = usable(s, window.first, window.last, opt.clipLimit, clippedCount);
     if (all.size() < 8) return false;
@@ -703,14 +693,13 @@ bool fitOne(const GyroSeries &s, Toss window, const double I0[3], bool fitMoment
 
     // From one set of moments: ω₀ from the first usable sample (saturated ones before it are
     // gone back over along the motion), then the fit over a growing part of the window.
-    auto grow = [&](const double *I0start, Eigen::VectorXd &x) {
-        for (int j = 0; j < 3; ++j) p.moments[j] = I0start[j];
-        p.ref = int(std::min_element(I0start, I0start + 3) - I0start);
-        const Eigen::Vector3d m0(s.wx[all[0]] - bias[0], s.wy[all[0]] - bias[1], s.wz[all[0]] - bias[2]);
-        const Eigen::Vector3d wb = R.transpose() * m0;
-        double w[3] = {wb(0), wb(1), wb(2)}, t = s.t[all[0]];
+    auto grow = [&](const Vector3d &I0start, Eigen::VectorXd &x) {
+        p.moments = I0start;
+        I0start.minCoeff(&p.ref);
+        Vector3d w = R.transpose() * (sample(s, all[0]) - bias);
+        double t = s.t[all[0]];
         propagate(I0start, w, t, p.segments[0].t0, p.drag);
-        x = p.pack({{w[0], w[1], w[2]}});
+        x = p.pack({w});
         Solution sol;
         for (double span = 0.3;; span *= 1.6) {
             p.segments[0].samples.clear();
@@ -726,34 +715,34 @@ bool fitOne(const GyroSeries &s, Toss window, const double I0[3], bool fitMoment
     };
     // A few starts, the best kept: the linear estimate, and the same body in each order of its
     // axes (a wobble about the largest axis and a flip about the middle one look alike at first).
-    std::vector<std::array<double, 3>> starts{{I0[0], I0[1], I0[2]}};
+    std::vector<Vector3d> starts{I0};
     if (fitMoments) {
-        std::array<double, 3> base{1.0, 1.8, 2.6};
+        Vector3d base(1.0, 1.8, 2.6);
         do starts.push_back(base);
         while (std::next_permutation(base.begin(), base.end()));
     }
     Eigen::VectorXd x;
     Solution sol;
     double best = std::numeric_limits<double>::infinity();
-    std::array<double, 3> bestMoments{};
+    Vector3d bestMoments = Vector3d::Zero();
     int bestRef = 0;
     double meanRate = 0;
-    for (std::size_t i : all) meanRate += std::sqrt(s.wx[i] * s.wx[i] + s.wy[i] * s.wy[i] + s.wz[i] * s.wz[i]);
+    for (std::size_t i : all) meanRate += sample(s, i).norm();
     meanRate /= double(all.size());
-    for (const auto &start : starts) {
+    for (const Vector3d &start : starts) {
         // A fit within 0.3 % of |ω| is at the noise: no other start will do better.
         if (best < 0.003 * meanRate) break;
         Eigen::VectorXd y;
-        const Solution trial = grow(start.data(), y);
+        const Solution trial = grow(start, y);
         if (trial.rms < best) {
             best = trial.rms;
             sol = trial;
             x = y;
-            std::copy(p.moments, p.moments + 3, bestMoments.begin());
+            bestMoments = p.moments;
             bestRef = p.ref;
         }
     }
-    std::copy(bestMoments.begin(), bestMoments.end(), p.moments);
+    p.moments = bestMoments;
     p.ref = bestRef;
     // Twice: the first window may hold the end of the wind-up, which the first fit then bends to.
     for (int round = 0; refine && round < 2; ++round) {
@@ -761,8 +750,8 @@ bool fitOne(const GyroSeries &s, Toss window, const double I0[3], bool fitMoment
         // in the middle of the window (noise, drag), or by 0.5 % of |ω|.
         const std::size_t lo = window.first >= 3 ? window.first - 3 : 0;
         const std::size_t hi = std::min(s.size() - 1, window.last + 3);
-        const std::vector<Eigen::Vector3d> model = modelOver(p, x, window.first, lo, hi);
-        auto miss = [&](std::size_t i) { return (model[i - lo] - Eigen::Vector3d(s.wx[i], s.wy[i], s.wz[i])).norm(); };
+        const std::vector<Vector3d> model = modelOver(p, x, window.first, lo, hi);
+        auto miss = [&](std::size_t i) { return (model[i - lo] - sample(s, i)).norm(); };
         double core = 0;
         int coreCount = 0;
         for (std::size_t k = all.size() / 5; k < all.size() - all.size() / 5; ++k, ++coreCount) {
@@ -772,8 +761,7 @@ bool fitOne(const GyroSeries &s, Toss window, const double I0[3], bool fitMoment
         core = std::sqrt(core / std::max(1, coreCount));
         auto explains = [&](std::size_t i) {
             if (clipped(s, i, opt.clipLimit)) return true;
-            const double w[3] = {s.wx[i], s.wy[i], s.wz[i]};
-            return miss(i) <= std::max({4 * core, 0.002 * norm3(w), 0.05});
+            return miss(i) <= std::max({4 * core, 0.002 * sample(s, i).norm(), 0.05});
         };
         std::size_t first = window.first, last = window.last;
         while (first < last && !explains(first)) ++first;
@@ -786,9 +774,10 @@ bool fitOne(const GyroSeries &s, Toss window, const double I0[3], bool fitMoment
         if (first == window.first && last == window.last) break;
         // ω₀ moves to the new start along the fitted motion.
         const int q = p.sharedParams();
-        double I[3], b[3], a[3];
+        Vector3d I, b, a;
         p.unpack(x, I, b, a);
-        double w[3] = {x(q), x(q + 1), x(q + 2)}, t = p.segments[0].t0;
+        Vector3d w = x.segment<3>(q);
+        double t = p.segments[0].t0;
         propagate(I, w, t, s.t[first], p.dragOf(x));
         window.first = first;
         window.last = last;
@@ -796,9 +785,7 @@ bool fitOne(const GyroSeries &s, Toss window, const double I0[3], bool fitMoment
         if (all.size() < 8) return false;
         p.segments[0].t0 = s.t[first];
         p.segments[0].samples = all;
-        x(q) = w[0];
-        x(q + 1) = w[1];
-        x(q + 2) = w[2];
+        x.segment<3>(q) = w;
         sol = solve(p, x);
         x = sol.x;
     }
@@ -806,11 +793,7 @@ bool fitOne(const GyroSeries &s, Toss window, const double I0[3], bool fitMoment
     window.start = s.t[window.first];
     window.end = s.t[window.last];
     double sum = 0;
-    for (std::size_t i = window.first; i <= window.last; ++i) {
-        double w[3];
-        sample(s, i, w);
-        sum += norm3(w);
-    }
+    for (std::size_t i = window.first; i <= window.last; ++i) sum += sample(s, i).norm();
     window.meanRate = sum / double(window.last - window.first + 1);
 
     out = TossFit();
@@ -821,39 +804,35 @@ bool fitOne(const GyroSeries &s, Toss window, const double I0[3], bool fitMoment
     // A steady spin fits any moments (ω along a principal axis, or in the plane of two equal
     // ones): it says nothing of them, whatever the Jacobian at one of its many minima claims.
     {
-        Eigen::Vector3d mean = Eigen::Vector3d::Zero();
-        for (std::size_t i : all) mean += Eigen::Vector3d(s.wx[i], s.wy[i], s.wz[i]);
+        Vector3d mean = Vector3d::Zero();
+        for (std::size_t i : all) mean += sample(s, i);
         mean /= double(all.size());
         double spread = 0;
-        for (std::size_t i : all) spread += (Eigen::Vector3d(s.wx[i], s.wy[i], s.wz[i]) - mean).squaredNorm();
+        for (std::size_t i : all) spread += (sample(s, i) - mean).squaredNorm();
         out.steady = std::sqrt(spread / double(all.size())) < 0.02 * mean.norm();
         if (out.steady && fitMoments)
             for (bool &ill : out.illDetermined) ill = true;
     }
     const int q = p.sharedParams();
-    const Eigen::Vector3d wb(x(q), x(q + 1), x(q + 2));
-    const Eigen::Vector3d ws = R * wb;
-    for (int j = 0; j < 3; ++j) {
-        out.w0[j] = ws(j);
-        out.w0Sigma[j] = std::sqrt(std::max(0.0, sol.covariance(q + j, q + j)));
-    }
+    const Vector3d wb = x.segment<3>(q);
+    out.w0 = R * wb;
+    for (int j = 0; j < 3; ++j) out.w0Sigma(j) = std::sqrt(std::max(0.0, sol.covariance(q + j, q + j)));
     if (fitDrag) {
         out.drag = p.dragOf(x);
         out.dragSigma = std::sqrt(std::max(0.0, sol.covariance(p.dragAt(), p.dragAt())));
     }
 
     // Flips and their period, from the samples turned into the principal frame.
-    double I[3], b[3], a[3];
+    Vector3d I, b, a;
     p.unpack(x, I, b, a);
     int order[3] = {0, 1, 2};
-    std::sort(order, order + 3, [&](int u, int v) { return I[u] < I[v]; });
+    std::sort(order, order + 3, [&](int u, int v) { return I(u) < I(v); });
     const int mid = order[1];
     bool positive = false, negative = false;
     std::vector<double> reversals;
     double previous = 0, previousT = 0;
     for (std::size_t i : all) {
-        const Eigen::Vector3d m(s.wx[i] - bias[0], s.wy[i] - bias[1], s.wz[i] - bias[2]);
-        const Eigen::Vector3d wbody = R.transpose() * m;
+        const Vector3d wbody = R.transpose() * (sample(s, i) - bias);
         const double c = wbody(mid);
         if (std::abs(c) >= 0.5 * wbody.norm()) (c > 0 ? positive : negative) = true;
         if (i != all.front() && ((c > 0) != (previous > 0)))
@@ -865,7 +844,7 @@ bool fitOne(const GyroSeries &s, Toss window, const double I0[3], bool fitMoment
     if (out.flips && reversals.size() >= 2)
         out.periodMeasured = 2 * (reversals.back() - reversals.front()) / double(reversals.size() - 1);
     if (out.flips) {
-        const ExactMotion motion(I[0], I[1], I[2], wb, Eigen::Matrix3d::Identity());
+        const ExactMotion motion(I(0), I(1), I(2), wb, Matrix3d::Identity());
         const double half = motion.halfPeriod();
         if (motion.valid() && std::isfinite(half)) out.periodFit = 2 * half;
     }
@@ -880,17 +859,14 @@ std::vector<Toss> findTosses(const GyroSeries &s, const TossOptions &opt)
     const std::size_t n = s.size();
     std::size_t i = 0;
     while (i < n) {
-        double w[3];
-        sample(s, i, w);
-        if (norm3(w) <= opt.activeRate) {
+        if (sample(s, i).norm() <= opt.activeRate) {
             ++i;
             continue;
         }
         // A stretch of fast turning; short dips below the threshold do not end it.
         std::size_t a = i, b = i, quiet = 0;
         for (std::size_t j = i + 1; j < n; ++j) {
-            sample(s, j, w);
-            if (norm3(w) > opt.activeRate) {
+            if (sample(s, j).norm() > opt.activeRate) {
                 b = j;
                 quiet = 0;
             } else if (++quiet > 5) {
@@ -911,13 +887,11 @@ std::vector<Toss> findTosses(const GyroSeries &s, const TossOptions &opt)
         for (std::size_t core0 = a; core0 + coreLength <= b || core0 == a; core0 += stride) {
             const std::size_t core1 = std::min(b, core0 + coreLength);
             // A spin the core does not tell the moments of: |ω| itself must then stay flat.
-            double I[3] = {1, 1, 1};
-            if (!linearMoments(s, core0, core1, opt.clipLimit, I)) I[0] = I[1] = I[2] = 1;
+            Vector3d I;
+            if (!linearMoments(s, core0, core1, opt.clipLimit, I)) I.setOnes();
             std::vector<double> core;
             for (std::size_t j = a; j <= b; ++j) {
-                sample(s, j, w);
-                const double l[3] = {I[0] * w[0], I[1] * w[1], I[2] * w[2]};
-                L[j - a] = norm3(l);
+                L[j - a] = I.cwiseProduct(sample(s, j)).norm();
                 if (j >= core0 && j <= core1 && !clipped(s, j, opt.clipLimit)) core.push_back(L[j - a]);
             }
             const double ref = median(core);
@@ -944,10 +918,7 @@ std::vector<Toss> findTosses(const GyroSeries &s, const TossOptions &opt)
         t.start = s.t[lo];
         t.end = s.t[hi];
         double sum = 0;
-        for (std::size_t j = lo; j <= hi; ++j) {
-            sample(s, j, w);
-            sum += norm3(w);
-        }
+        for (std::size_t j = lo; j <= hi; ++j) sum += sample(s, j).norm();
         t.meanRate = sum / double(hi - lo + 1);
         found.push_back(t);
     }
@@ -959,18 +930,15 @@ namespace {
 JointFit fitWindows(const GyroSeries &s, const std::vector<Toss> &windows, const FitOptions &opt, bool refine)
 {
     JointFit result;
-    const double zero[3] = {0, 0, 0};
+    const Vector3d zero = Vector3d::Zero();
     // Each toss alone first, bias and rotation zero: the start of the joint fit.
     std::vector<TossFit> alone;
     for (const Toss &w : windows) {
-        double I[3] = {1, 1, 1};
-        if (opt.fixedMoments) {
-            std::copy(opt.moments, opt.moments + 3, I);
-        } else if (!linearMoments(s, w.first, w.last, opt.toss.clipLimit, I)) {
-            I[0] = 1;
-            I[1] = 1.5;
-            I[2] = 2;
-        }
+        Vector3d I;
+        if (opt.fixedMoments)
+            I = opt.moments;
+        else if (!linearMoments(s, w.first, w.last, opt.toss.clipLimit, I))
+            I = Vector3d(1, 1.5, 2);
         TossFit f;
         if (!fitOne(s, w, I, !opt.fixedMoments, opt.fitDrag, 0, zero, zero, opt.toss, refine, f)) continue;
         if (refine && (f.rms > opt.toss.maxRelativeRms * f.toss.meanRate || f.toss.duration() < opt.toss.minDuration))
@@ -983,29 +951,29 @@ JointFit fitWindows(const GyroSeries &s, const std::vector<Toss> &windows, const
     Problem p(s);
     p.fitMoments = !opt.fixedMoments;
     if (opt.fixedMoments) {
-        std::copy(opt.moments, opt.moments + 3, p.moments);
+        p.moments = opt.moments;
     } else {
         for (int j = 0; j < 3; ++j) {
             std::vector<double> v;
-            for (const TossFit &f : alone) v.push_back(f.moments[j]);
-            p.moments[j] = median(v);
+            for (const TossFit &f : alone) v.push_back(f.moments(j));
+            p.moments(j) = median(v);
         }
     }
-    p.ref = int(std::min_element(p.moments, p.moments + 3) - p.moments);
+    p.moments.minCoeff(&p.ref);
     p.fitDrag = opt.fitDrag;
     if (opt.fitDrag) {
         std::vector<double> v;
         for (const TossFit &f : alone) v.push_back(f.drag);
         p.drag = median(v);
     }
-    std::vector<std::array<double, 3>> w0;
+    std::vector<Vector3d> w0;
     for (const TossFit &f : alone) {
         Problem::Segment seg;
         int clippedCount = 0;
         seg.samples = usable(s, f.toss.first, f.toss.last, opt.toss.clipLimit, clippedCount);
         seg.t0 = s.t[f.toss.first];
         p.segments.push_back(seg);
-        w0.push_back({f.w0[0], f.w0[1], f.w0[2]});
+        w0.push_back(f.w0);
     }
     // From the tosses' median; again from the second pass's median when that moved (a first
     // pass without bias and rotation can settle on another minimum), the better kept.
@@ -1014,15 +982,12 @@ JointFit fitWindows(const GyroSeries &s, const std::vector<Toss> &windows, const
         const Solution sol = solve(p, p.pack(w0));
         if (sol.rms >= bestCost) break;
         bestCost = sol.rms;
-        double I[3], b[3], a[3];
-        p.unpack(sol.x, I, b, a);
+        Vector3d I;
+        p.unpack(sol.x, I, result.bias, result.rotation);
         reportMoments(p, sol, result.moments, result.momentSigma, result.illDetermined);
         const int biasAt = p.momentParams();
-        for (int j = 0; j < 3; ++j) {
-            result.bias[j] = b[j];
-            result.rotation[j] = a[j];
-            result.biasSigma[j] = p.fitBias ? std::sqrt(std::max(0.0, sol.covariance(biasAt + j, biasAt + j))) : 0;
-        }
+        for (int j = 0; j < 3; ++j)
+            result.biasSigma(j) = p.fitBias ? std::sqrt(std::max(0.0, sol.covariance(biasAt + j, biasAt + j))) : 0;
         result.rms = sol.rms;
         result.dragFitted = p.fitDrag;
         if (p.fitDrag) {
@@ -1036,25 +1001,26 @@ JointFit fitWindows(const GyroSeries &s, const std::vector<Toss> &windows, const
         result.tosses.clear();
         for (const TossFit &f : alone) {
             TossFit g;
-            const double *start = opt.fixedMoments ? opt.moments : I;
-            if (fitOne(s, f.toss, start, !opt.fixedMoments, opt.fitDrag, result.drag, b, a, opt.toss, false, g))
+            const Vector3d &start = opt.fixedMoments ? opt.moments : I;
+            if (fitOne(s, f.toss, start, !opt.fixedMoments, opt.fitDrag, result.drag, result.bias, result.rotation,
+                       opt.toss, false, g))
                 result.tosses.push_back(g);
         }
         if (!p.fitMoments || result.tosses.empty()) break;
-        double again[3];
+        Vector3d again;
         bool moved = false;
         for (int j = 0; j < 3; ++j) {
             std::vector<double> v;
-            for (const TossFit &f : result.tosses) v.push_back(f.moments[j]);
-            again[j] = median(v);
-            moved = moved || std::abs(again[j] / result.moments[j] - 1) > 0.02;
+            for (const TossFit &f : result.tosses) v.push_back(f.moments(j));
+            again(j) = median(v);
+            moved = moved || std::abs(again(j) / result.moments(j) - 1) > 0.02;
         }
         if (!moved) break;
-        std::copy(again, again + 3, p.moments);
-        p.ref = int(std::min_element(p.moments, p.moments + 3) - p.moments);
+        p.moments = again;
+        p.moments.minCoeff(&p.ref);
         p.drag = result.drag;
         w0.clear();
-        for (const TossFit &f : result.tosses) w0.push_back({f.w0[0], f.w0[1], f.w0[2]});
+        for (const TossFit &f : result.tosses) w0.push_back(f.w0);
     }
     result.ok = !result.tosses.empty();
     return result;
@@ -1072,57 +1038,49 @@ JointFit fitTosses(const GyroSeries &s, const std::vector<Toss> &windows, const 
     return fitWindows(s, windows, options, false);
 }
 
-void propagateOmega(const double moments[3], double drag, double w[3], double t, double target)
+void propagateOmega(const Vector3d &moments, double drag, Vector3d &w, double t, double target)
 {
     propagate(moments, w, t, target, drag);
 }
 
-Eigen::Matrix<double, 3, 6> propagateOmegaSensitivity(const double moments[3], double drag, double w[3], double t,
+Eigen::Matrix<double, 3, 6> propagateOmegaSensitivity(const Vector3d &moments, double drag, Vector3d &w, double t,
                                                       double target)
 {
     const Body body(moments, drag);
     const int axes[2] = {1, 2};
     DragFlow y = DragFlow::Zero();
-    y.col(0) = Eigen::Vector3d(w[0], w[1], w[2]);
+    y.col(0) = w;
     y.block<3, 3>(0, 1).setIdentity();
     propagateFlow<7>(body, axes, y, t, target);
-    for (int j = 0; j < 3; ++j) w[j] = y(j, 0);
+    w = y.col(0);
     return y.rightCols<6>();
 }
 
-Eigen::Matrix3d principalToSensor(const double angles[3])
+Matrix3d principalToSensor(const Vector3d &angles)
 {
-    return (Eigen::AngleAxisd(angles[2], Eigen::Vector3d::UnitZ())
-            * Eigen::AngleAxisd(angles[1], Eigen::Vector3d::UnitY())
-            * Eigen::AngleAxisd(angles[0], Eigen::Vector3d::UnitX()))
+    return (Eigen::AngleAxisd(angles(2), Vector3d::UnitZ()) * Eigen::AngleAxisd(angles(1), Vector3d::UnitY())
+            * Eigen::AngleAxisd(angles(0), Vector3d::UnitX()))
         .toRotationMatrix();
 }
 
-std::vector<std::array<double, 9>> integrateOrientation(const GyroSeries &s, std::size_t first, std::size_t last,
-                                                        const double bias[3])
+std::vector<Matrix3d> integrateOrientation(const GyroSeries &s, std::size_t first, std::size_t last,
+                                           const Vector3d &bias)
 {
-    std::vector<std::array<double, 9>> out;
+    std::vector<Matrix3d> out;
     if (first >= s.size() || last < first) return out;
     last = std::min(last, s.size() - 1);
+    out.reserve(last - first + 1);
     Eigen::Quaterniond q = Eigen::Quaterniond::Identity();
-    auto push = [&] {
-        const Eigen::Matrix3d m = q.toRotationMatrix();
-        std::array<double, 9> r;
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) r[std::size_t(3 * i + j)] = m(i, j);
-        out.push_back(r);
-    };
-    push();
+    out.push_back(q.toRotationMatrix());
     for (std::size_t i = first; i < last; ++i) {
         const double h = s.t[i + 1] - s.t[i];
         // The midpoint rule: the mean of the two ends' ω turns the body by exactly that rate.
-        const Eigen::Vector3d w(0.5 * (s.wx[i] + s.wx[i + 1]) - bias[0], 0.5 * (s.wy[i] + s.wy[i + 1]) - bias[1],
-                                0.5 * (s.wz[i] + s.wz[i + 1]) - bias[2]);
+        const Vector3d w = 0.5 * (sample(s, i) + sample(s, i + 1)) - bias;
         const double angle = w.norm() * h;
         const Eigen::Quaterniond step =
             angle > 0 ? Eigen::Quaterniond(Eigen::AngleAxisd(angle, w.normalized())) : Eigen::Quaterniond::Identity();
         q = (q * step).normalized();
-        push();
+        out.push_back(q.toRotationMatrix());
     }
     return out;
 }

@@ -27,7 +27,6 @@
 
 #include <Eigen/Core>
 
-#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -56,17 +55,18 @@ std::vector<Toss> findTosses(const GyroSeries &s, const TossOptions &options = {
 struct FitOptions {
     bool fixedMoments = false; // fit everything but the moments, which are `moments`
     bool fitDrag = false;      // fit the air-drag coefficient too (without, the flight is free)
-    double moments[3] = {1, 1, 1};
+    Eigen::Vector3d moments = Eigen::Vector3d::Ones();
     TossOptions toss;
 };
 
 struct TossFit {
-    Toss toss;                     // the window, refined by the fit
-    double moments[3] = {1, 1, 1}; // along the sensor's x, y, z, smallest = 1
-    double momentSigma[3] = {0, 0, 0};
+    Toss toss;                                         // the window, refined by the fit
+    Eigen::Vector3d moments = Eigen::Vector3d::Ones(); // along the sensor's x, y, z, smallest = 1
+    Eigen::Vector3d momentSigma = Eigen::Vector3d::Zero();
     bool illDetermined[3] = {false, false, false};
-    double w0[3] = {0, 0, 0}; // ω at the window's start along the sensor's x, y, z, bias removed
-    double w0Sigma[3] = {0, 0, 0};
+    // ω at the window's start along the sensor's x, y, z, bias removed
+    Eigen::Vector3d w0 = Eigen::Vector3d::Zero();
+    Eigen::Vector3d w0Sigma = Eigen::Vector3d::Zero();
     double rms = 0;            // rad/s, over the samples fitted
     bool flips = false;        // the middle axis' ω reversed while it carried half of |ω| or more
     double periodMeasured = 0; // s, twice the mean time between reversals; 0 without two of them
@@ -79,12 +79,12 @@ struct TossFit {
 
 struct JointFit {
     bool ok = false;
-    double moments[3] = {1, 1, 1};
-    double momentSigma[3] = {0, 0, 0};
+    Eigen::Vector3d moments = Eigen::Vector3d::Ones();
+    Eigen::Vector3d momentSigma = Eigen::Vector3d::Zero();
     bool illDetermined[3] = {false, false, false};
-    double bias[3] = {0, 0, 0};
-    double biasSigma[3] = {0, 0, 0};
-    double rotation[3] = {0, 0, 0}; // rad, about x, then y, then z: principal axes → sensor
+    Eigen::Vector3d bias = Eigen::Vector3d::Zero();
+    Eigen::Vector3d biasSigma = Eigen::Vector3d::Zero();
+    Eigen::Vector3d rotation = Eigen::Vector3d::Zero(); // rad, about x, then y, then z: principal axes → sensor
     bool dragFitted = false;
     double drag = 0; // 1/rad, the body's drag coefficient c; 0 unless fitted
     double dragSigma = 0;
@@ -103,22 +103,23 @@ JointFit fitTosses(const GyroSeries &s, const std::vector<Toss> &windows, const 
 // The fitted model of the flight: ω (principal axes) carried from time t to `target` by Euler's
 // equations with the drag coefficient c (0: the free motion), integrated as the fit does (RK4,
 // steps of |ω|·h ≤ 0.1).
-void propagateOmega(const double moments[3], double drag, double w[3], double t, double target);
+void propagateOmega(const Eigen::Vector3d &moments, double drag, Eigen::Vector3d &w, double t, double target);
 
 // The same with the derivatives of the final ω the fit's Jacobian is made of, by the variational
 // equations: by the start ω (columns 0–2), by ln I₂ and ln I₃ (columns 3–4, I₁ held) and by c
 // (column 5).
-Eigen::Matrix<double, 3, 6> propagateOmegaSensitivity(const double moments[3], double drag, double w[3], double t,
-                                                      double target);
+Eigen::Matrix<double, 3, 6> propagateOmegaSensitivity(const Eigen::Vector3d &moments, double drag, Eigen::Vector3d &w,
+                                                      double t, double target);
 
 // The principal frame → sensor rotation of a fit: small angles about x, then y, then z
 // (Rz·Ry·Rx), as JointFit::rotation gives them.
-Eigen::Matrix3d principalToSensor(const double angles[3]);
+Eigen::Matrix3d principalToSensor(const Eigen::Vector3d &angles);
 
-// The replay: the orientation (3×3, row-major, body → world, identity at `first`) integrated from
-// the measured ω over samples first…last, bias removed, by the midpoint rule on unit
-// quaternions (second order: the error of one step is (|ω|·h)³/24 and grows linearly).
-std::vector<std::array<double, 9>> integrateOrientation(const GyroSeries &s, std::size_t first, std::size_t last,
-                                                        const double bias[3]);
+// The replay: the orientation at each sample first…last (the rotation matrix that takes body
+// coordinates to world coordinates, v_world = R·v_body; the identity at `first`) integrated from
+// the measured ω, bias removed, by the midpoint rule on unit quaternions (second order: the error
+// of one step is (|ω|·h)³/24 and grows linearly).
+std::vector<Eigen::Matrix3d> integrateOrientation(const GyroSeries &s, std::size_t first, std::size_t last,
+                                                  const Eigen::Vector3d &bias);
 
 } // namespace kvelta

@@ -28,14 +28,6 @@ double angleBetween(const Matrix3d &A, const Matrix3d &B)
     return Eigen::AngleAxisd(A.transpose() * B).angle();
 }
 
-Matrix3d fromRowMajor(const double *R)
-{
-    Matrix3d m;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) m(r, c) = R[3 * r + c];
-    return m;
-}
-
 // The truth's free motion as the sensor turned, relative to the sensor at time `start` (the
 // window's first sample): S = M·E·Mᵀ with M the true misalignment, E the body's exact motion from
 // the release, then S(start)ᵀ·S(start + t).
@@ -98,22 +90,23 @@ void TstMeasuredMotion::measurementReplayed()
     QCOMPARE(replay.samples(), window.last - window.first + 1);
     QCOMPARE(replay.duration(), s.t[window.last] - s.t[window.first]);
 
-    const auto integrated = kvelta::integrateOrientation(s, window.first, window.last, fit.bias);
+    const std::vector<Matrix3d> integrated = kvelta::integrateOrientation(s, window.first, window.last, fit.bias);
     const Matrix3d P = kvelta::principalToSensor(fit.rotation);
     kvelta::Motion m;
     m.startReplay(replay, 1);
     const Matrix3d identity = Matrix3d::Identity();
     const TruthMotion exact{kvelta::ExactMotion(truth.moments[0], truth.moments[1], truth.moments[2],
                                                 Vector3d::Map(truth.tosses[0].w0Body), identity),
-                            kvelta::principalToSensor(truth.misalignment), truth.tosses[0].release, s.t[window.first]};
+                            kvelta::principalToSensor(Vector3d::Map(truth.misalignment)), truth.tosses[0].release,
+                            s.t[window.first]};
     double atSamples = 0, toTruth = 0, fastestTurn = 0, widest = 0;
     for (std::size_t k = 0; k < replay.samples(); ++k) {
         m.seek(replay.sampleTime(k));
         const Matrix3d body = m.orientation();
-        atSamples = std::max(atSamples, angleBetween(body, P.transpose() * fromRowMajor(integrated[k].data()) * P));
+        atSamples = std::max(atSamples, angleBetween(body, P.transpose() * integrated[k] * P));
         toTruth = std::max(toTruth, angleBetween(P * body * P.transpose(), exact.relative(replay.sampleTime(k))));
         const Vector3d w = m.angularVelocity();
-        const Vector3d I(replay.moments()[0], replay.moments()[1], replay.moments()[2]);
+        const Vector3d &I = replay.moments();
         const Vector3d rate((I.y() - I.z()) / I.x() * w.y() * w.z(), (I.z() - I.x()) / I.y() * w.z() * w.x(),
                             (I.x() - I.y()) / I.z() * w.x() * w.y());
         fastestTurn = std::max(fastestTurn, rate.norm());
@@ -168,7 +161,7 @@ void TstMeasuredMotion::ghostFollowsTruth()
         const kvelta::Toss &window = fit.tosses[n].toss;
         const TruthMotion exact{kvelta::ExactMotion(truth.moments[0], truth.moments[1], truth.moments[2],
                                                     Vector3d::Map(truth.tosses[n].w0Body), identity),
-                                kvelta::principalToSensor(truth.misalignment), truth.tosses[n].release,
+                                kvelta::principalToSensor(Vector3d::Map(truth.misalignment)), truth.tosses[n].release,
                                 s.t[window.first]};
         double integration = 0;
         for (std::size_t i = window.first; i < window.last; ++i) {
@@ -220,8 +213,7 @@ void TstMeasuredMotion::clockEndAndRestore()
         turns.emplace_back(Eigen::AngleAxisd(2 * t, Vector3d::UnitZ()));
         omegas.emplace_back(0, 0, 2);
     }
-    const double moments[3] = {1, 2, 3};
-    const kvelta::MeasuredMotion spin(times, turns, omegas, moments, Vector3d(0, 0, 2));
+    const kvelta::MeasuredMotion spin(times, turns, omegas, Vector3d(1, 2, 3), Vector3d(0, 0, 2));
 
     kvelta::Motion m;
     m.setMoments(2, 1, 3);

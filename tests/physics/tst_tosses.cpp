@@ -127,18 +127,16 @@ void TstTosses::synthetic()
         Eigen::Matrix3d R;
         kvelta::ExactMotion(truth.moments[0], truth.moments[1], truth.moments[2], w, Eigen::Matrix3d::Identity())
             .at(f.toss.start - t.release, w, R);
-        const double norm = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+        const double norm = w.norm();
         // Into the sensor frame: the misalignment is under 2°, which moves ω by 3.5 %; compare
         // the magnitude and the components turned by the fitted rotation is more than this test
         // needs, so the components are compared against the truth's own sensor-frame ω₀ when the
         // window starts at the release (as it does here within one sample).
-        double fitNorm = std::sqrt(f.w0[0] * f.w0[0] + f.w0[1] * f.w0[1] + f.w0[2] * f.w0[2]);
+        const double fitNorm = f.w0.norm();
         QVERIFY2(std::abs(fitNorm / norm - 1) < 0.01,
                  qPrintable(where + QString(": |ω₀| %1, true %2").arg(fitNorm).arg(norm)));
-        if (std::abs(f.toss.start - t.release) < 0.005) {
-            const double d[3] = {f.w0[0] - t.w0Sensor[0], f.w0[1] - t.w0Sensor[1], f.w0[2] - t.w0Sensor[2]};
-            QVERIFY2(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) < 0.01 * norm, qPrintable(where));
-        }
+        if (std::abs(f.toss.start - t.release) < 0.005)
+            QVERIFY2((f.w0 - Eigen::Vector3d::Map(t.w0Sensor)).norm() < 0.01 * norm, qPrintable(where));
         // The wobble's windows take in the last 0.03 s of the hand's push, which the fit then bends to.
         QVERIFY2(f.rms < (name == "steady" ? 0.06 : 0.02), qPrintable(where + QString(": RMS %1").arg(f.rms)));
         if (t.flips && f.periodMeasured > 0)
@@ -156,7 +154,7 @@ void TstTosses::fixedMoments()
     const kvelta::GyroSeries s = recordings::series(dir.filePath("flipper.csv"));
     kvelta::FitOptions options;
     options.fixedMoments = true;
-    std::copy(truth.moments, truth.moments + 3, options.moments);
+    options.moments = Eigen::Vector3d::Map(truth.moments);
     const JointFit fit = kvelta::fitTosses(s, options);
     QCOMPARE(fit.tosses.size(), truth.tosses.size());
     for (int j = 0; j < 3; ++j) {
@@ -165,10 +163,9 @@ void TstTosses::fixedMoments()
         QVERIFY(std::abs(fit.bias[j] - truth.bias[j]) < 0.01);
     }
     for (std::size_t k = 0; k < truth.tosses.size(); ++k) {
-        const double *w = truth.tosses[k].w0Sensor, *f = fit.tosses[k].w0;
-        const double d =
-            std::sqrt((w[0] - f[0]) * (w[0] - f[0]) + (w[1] - f[1]) * (w[1] - f[1]) + (w[2] - f[2]) * (w[2] - f[2]));
-        QVERIFY2(d < 0.01 * std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]) + 0.05, qPrintable(QString::number(d)));
+        const Eigen::Vector3d w = Eigen::Vector3d::Map(truth.tosses[k].w0Sensor);
+        const double d = (w - fit.tosses[k].w0).norm();
+        QVERIFY2(d < 0.01 * w.norm() + 0.05, qPrintable(QString::number(d)));
     }
 }
 
@@ -180,23 +177,25 @@ void TstTosses::fixedMoments()
 // (dropping ω·ωᵀ/|ω| moves the ω₀ columns by c·|ω|·t ≈ 2 %).
 void TstTosses::dragJacobian()
 {
-    const double I[3] = {2.5, 1.0, 3.3}, w0[3] = {9.0, 0.25, 0.3}, c = 0.02, t0 = 0.3, t1 = 1.4;
-    double w[3] = {w0[0], w0[1], w0[2]};
+    const Eigen::Vector3d I(2.5, 1.0, 3.3), w0(9.0, 0.25, 0.3);
+    const double c = 0.02, t0 = 0.3, t1 = 1.4;
+    Eigen::Vector3d w = w0;
     const Eigen::Matrix<double, 3, 6> S = kvelta::propagateOmegaSensitivity(I, c, w, t0, t1);
-    double free[3] = {w0[0], w0[1], w0[2]};
+    Eigen::Vector3d free = w0;
     kvelta::propagateOmega(I, c, free, t0, t1);
-    for (int j = 0; j < 3; ++j) QCOMPARE(w[j], free[j]);
+    for (int j = 0; j < 3; ++j) QCOMPARE(w(j), free(j));
     for (int col = 0; col < 6; ++col) {
         auto at = [&](double step) {
-            double m[3] = {I[0], I[1], I[2]}, v[3] = {w0[0], w0[1], w0[2]}, drag = c;
+            Eigen::Vector3d m = I, v = w0;
+            double drag = c;
             if (col < 3)
-                v[col] += step;
+                v(col) += step;
             else if (col < 5)
-                m[col - 2] *= std::exp(step); // by ln I₂, ln I₃
+                m(col - 2) *= std::exp(step); // by ln I₂, ln I₃
             else
                 drag += step;
             kvelta::propagateOmega(m, drag, v, t0, t1);
-            return Eigen::Vector3d(v[0], v[1], v[2]);
+            return v;
         };
         const double h = col < 3 ? 1e-5 * 9 : col < 5 ? 1e-5 : 1e-5 * c;
         const Eigen::Vector3d fd = (at(h) - at(-h)) / (2 * h);
@@ -290,8 +289,7 @@ void TstTosses::replayFollowsExactMotion()
         if (s.t[i] < toss.catchTime - 1e-6) last = i;
     }
     QVERIFY(first > 0 && last > first + 50);
-    const double zero[3] = {0, 0, 0};
-    const auto replay = kvelta::integrateOrientation(s, first, last, zero);
+    const std::vector<Eigen::Matrix3d> replay = kvelta::integrateOrientation(s, first, last, Eigen::Vector3d::Zero());
     QCOMPARE(replay.size(), last - first + 1);
     const Eigen::Matrix3d R0 = Eigen::Matrix3d::Identity();
     const kvelta::ExactMotion motion(truth.moments[0], truth.moments[1], truth.moments[2],
@@ -302,9 +300,7 @@ void TstTosses::replayFollowsExactMotion()
     Eigen::Matrix3d R;
     for (std::size_t i = first; i <= last; ++i) {
         motion.at(s.t[i] - toss.release, w, R);
-        const Eigen::Matrix3d integrated =
-            Eigen::Map<const Eigen::Matrix<double, 3, 3, Eigen::RowMajor>>(replay[i - first].data());
-        worst = std::max(worst, kvelta::rotationAngleBetween(integrated, R));
+        worst = std::max(worst, kvelta::rotationAngleBetween(replay[i - first], R));
     }
     QVERIFY2(worst < 6e-3, qPrintable(QString::number(worst)));
     // And it did turn: the flip takes the body half way round.
@@ -354,15 +350,14 @@ void TstTosses::realRecordings()
     QCOMPARE(int(fit.tosses.size()), tosses);
     std::vector<double> relative;
     int sameOrder = 0, ratioNear = 0;
-    auto order = [](const double *I) {
+    auto order = [](const Eigen::Vector3d &I) {
         int o[3] = {0, 1, 2};
-        std::sort(o, o + 3, [&](int a, int b) { return I[a] < I[b]; });
+        std::sort(o, o + 3, [&](int a, int b) { return I(a) < I(b); });
         return o[0] * 9 + o[1] * 3 + o[2];
     };
-    auto ratio = [](const double *I) {
-        double v[3] = {I[0], I[1], I[2]};
-        std::sort(v, v + 3);
-        return v[2] / v[1];
+    auto ratio = [](Eigen::Vector3d I) {
+        std::sort(I.begin(), I.end());
+        return I(2) / I(1);
     };
     for (std::size_t k = 0; k < fit.tosses.size(); ++k) {
         const kvelta::TossFit &f = fit.tosses[k];
