@@ -350,6 +350,7 @@ MassResult compute(const Real *vertices, std::size_t vertexCount, const int *tri
     const double cx = in[1] / m, cy = in[2] / m, cz = in[3] / m;
     body.volume = m;
     body.centre = Eigen::Vector3d(cx, cy, cz) + mean;
+    // Term by term on purpose: m (|c|² 1 − c cᵀ) in Eigen rounds otherwise and would move the moments.
     const double xx = in[5] + in[6] - m * (cy * cy + cz * cz);
     const double yy = in[4] + in[6] - m * (cz * cz + cx * cx);
     const double zz = in[4] + in[5] - m * (cx * cx + cy * cy);
@@ -366,8 +367,7 @@ MassResult compute(const Real *vertices, std::size_t vertexCount, const int *tri
     body.moments = diagonal.diagonal();
     // Moments taken as equal are made equal, so that a symmetric top moves as one.
     if (symmetry == Symmetry::All) {
-        const double equal = (body.moments[0] + body.moments[1] + body.moments[2]) / 3;
-        body.moments = {equal, equal, equal};
+        body.moments.setConstant(body.moments.sum() / 3);
     } else if (symmetry != Symmetry::None) {
         const int k = int(symmetry) - int(Symmetry::AboutX), i = (k + 1) % 3, j = (k + 2) % 3;
         body.moments[i] = body.moments[j] = (body.moments[i] + body.moments[j]) / 2;
