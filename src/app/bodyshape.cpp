@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <Eigen/Geometry>
+
 #include "objreader.h"
 
 namespace kvelta {
@@ -15,34 +17,34 @@ const double kBodyFitRadius = std::hypot(0.35, 0.5);
 
 namespace {
 
+// The mesh's vertex v (x y z floats), in doubles.
+Vector3 vertexOf(const ObjMesh &mesh, std::size_t v)
+{
+    return Eigen::Map<const Eigen::Vector3f>(&mesh.vertices[3 * v]).cast<double>();
+}
+
 // An open or broken mesh is still shown at the view's size, about the middle of its bounding box.
 void fitBoundingBox(const ObjMesh &mesh, BodyShape &shape)
 {
-    double low[3], high[3];
-    bool any = false;
-    for (std::size_t v = 0; v + 2 < mesh.vertices.size(); v += 3) {
-        const float *p = &mesh.vertices[v];
-        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) continue;
-        for (int k = 0; k < 3; ++k) {
-            low[k] = any ? std::min(low[k], double(p[k])) : p[k];
-            high[k] = any ? std::max(high[k], double(p[k])) : p[k];
-        }
-        any = true;
+    const std::size_t count = mesh.vertices.size() / 3;
+    Eigen::AlignedBox3d box; // empty
+    for (std::size_t v = 0; v < count; ++v) {
+        const Vector3 p = vertexOf(mesh, v);
+        if (p.allFinite()) box.extend(p);
     }
-    if (!any) return;
-    double centre[3], farthest = 0;
-    for (int k = 0; k < 3; ++k) centre[k] = (low[k] + high[k]) / 2;
-    for (std::size_t v = 0; v + 2 < mesh.vertices.size(); v += 3) {
-        const float *p = &mesh.vertices[v];
-        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) continue;
-        farthest = std::max(farthest, std::hypot(p[0] - centre[0], p[1] - centre[1], p[2] - centre[2]));
+    if (box.isEmpty()) return;
+    const Vector3 centre = box.center();
+    double farthest = 0;
+    for (std::size_t v = 0; v < count; ++v) {
+        const Vector3 d = vertexOf(mesh, v) - centre;
+        // std::hypot rather than norm(): the scale keeps the bits it has always had.
+        if (d.allFinite()) farthest = std::max(farthest, std::hypot(d[0], d[1], d[2]));
     }
     shape.scale = farthest > 0 ? kBodyFitRadius / farthest : 1.0;
-    for (int k = 0; k < 3; ++k) {
-        shape.size[k] = high[k] - low[k];
-        shape.transform[5 * k] = shape.scale;
-        shape.transform[12 + k] = -shape.scale * centre[k];
-    }
+    shape.size = box.sizes();
+    Eigen::Map<Eigen::Matrix4d> transform(shape.transform);
+    transform.diagonal().head<3>().setConstant(shape.scale);
+    transform.topRightCorner<3, 1>() = -shape.scale * centre;
     shape.boxFitted = true;
 }
 
@@ -70,27 +72,23 @@ BodyShape bodyShapeFromMesh(const ObjMesh &mesh)
 
     // The mesh on its principal axes: its extents there and its farthest vertex from the centre.
     // Each vertex is moved there in single precision, as it is stored, one at a time: the mesh
-    // itself stays as read, for the view.
-    double low[3] = {0, 0, 0}, high[3] = {0, 0, 0}, farthest = 0;
+    // itself stays as read, for the view. The box starts at the centre of mass (the origin there),
+    // which lies within the mesh's box anyway.
+    Eigen::AlignedBox3d box(Vector3::Zero());
+    double farthest = 0;
     for (std::size_t v = 0; v + 2 < mesh.vertices.size(); v += 3) {
-        float p[3] = {mesh.vertices[v], mesh.vertices[v + 1], mesh.vertices[v + 2]};
-        moveToPrincipalFrame(shape.body, p, 1);
-        double r2 = 0;
-        for (int k = 0; k < 3; ++k) {
-            const double x = p[k];
-            low[k] = std::min(low[k], x);
-            high[k] = std::max(high[k], x);
-            r2 += x * x;
-        }
-        farthest = std::max(farthest, r2);
+        Eigen::Vector3f p = Eigen::Map<const Eigen::Vector3f>(&mesh.vertices[v]);
+        moveToPrincipalFrame(shape.body, p.data(), 1);
+        const Vector3 x = p.cast<double>();
+        box.extend(x);
+        farthest = std::max(farthest, x.squaredNorm());
     }
     farthest = std::sqrt(farthest);
-    for (int k = 0; k < 3; ++k) shape.size[k] = high[k] - low[k];
+    shape.size = box.sizes();
     shape.scale = farthest > 0 ? kBodyFitRadius / farthest : 1.0;
 
     // p' = scale · axesᵀ (p − centre): column c of the GL matrix is the image of mesh axis c.
-    const Eigen::Matrix3d axesT =
-        Eigen::Map<const Eigen::Matrix<double, 3, 3, Eigen::RowMajor>>(shape.body.axes.data()).transpose();
+    const Eigen::Matrix3d axesT = shape.body.axes.transpose();
     Eigen::Map<Eigen::Matrix4d> transform(shape.transform);
     transform.topLeftCorner<3, 3>() = shape.scale * axesT;
     transform.topRightCorner<3, 1>() = -shape.scale * (axesT * shape.body.centre);

@@ -18,8 +18,8 @@
 
 namespace {
 
+using Eigen::Matrix3d;
 using kvelta::Vector3;
-using Turn = std::array<double, 9>;
 
 // The triad's colours (the blue a little lighter, to read on the dark ground).
 const QColor kSeparatrixColour(255, 200, 0);
@@ -29,25 +29,25 @@ const QColor kGround(18, 20, 26);
 const QColor kText(225, 225, 225);
 const char *const kAxisNames[3] = {"X", "Y", "Z"};
 
-Turn multiply(const Turn &a, const Turn &b)
+// Rotations about the screen's x (to the right) and y (up) axes.
+Matrix3d aboutX(double a)
 {
-    Turn r{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) r[3 * i + j] = a[3 * i] * b[j] + a[3 * i + 1] * b[3 + j] + a[3 * i + 2] * b[6 + j];
+    const double c = std::cos(a), s = std::sin(a);
+    Matrix3d r;
+    r << 1, 0, 0, //
+        0, c, -s, //
+        0, s, c;
     return r;
 }
 
-// Rotations about the screen's x (to the right) and y (up) axes.
-Turn aboutX(double a)
+Matrix3d aboutY(double a)
 {
     const double c = std::cos(a), s = std::sin(a);
-    return {1, 0, 0, 0, c, -s, 0, s, c};
-}
-
-Turn aboutY(double a)
-{
-    const double c = std::cos(a), s = std::sin(a);
-    return {c, 0, s, 0, 1, 0, -s, 0, c};
+    Matrix3d r;
+    r << c, 0, s, //
+        0, 1, 0,  //
+        -s, 0, c;
+    return r;
 }
 
 double angleBetween(const Vector3 &a, const Vector3 &b)
@@ -81,8 +81,9 @@ PhasePortrait::PhasePortrait(QWidget *parent) : QWidget(parent, Qt::Window)
     resize(520, 560);
     setMinimumSize(240, 240);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // Z up, X to the front left, Y to the front right, seen a little from above.
-    view = multiply(aboutX(22 * M_PI / 180), multiply(aboutY(-140 * M_PI / 180), aboutX(-M_PI / 2)));
+    // Z up, X to the front left, Y to the front right, seen a little from above (the products
+    // grouped from the right, as they always were, so that the picture keeps its last bits).
+    view = aboutX(22 * M_PI / 180) * (aboutY(-140 * M_PI / 180) * aboutX(-M_PI / 2));
     repaintTimer = new QTimer(this);
     repaintTimer->setInterval(kRepaintMs);
     connect(repaintTimer, &QTimer::timeout, this, &PhasePortrait::tick);
@@ -152,7 +153,7 @@ void PhasePortrait::rebuildCurves()
     separatrixCurves = kvelta::separatrices(I, 1.0, 2 * kPointsPerCurve);
 }
 
-void PhasePortrait::setTurn(const Turn &rotation)
+void PhasePortrait::setTurn(const Matrix3d &rotation)
 {
     view = rotation;
     backgroundValid = false;
@@ -171,13 +172,11 @@ double PhasePortrait::radius() const
 
 QPointF PhasePortrait::project(const Vector3 &d, bool *front) const
 {
-    const double x = view[0] * d[0] + view[1] * d[1] + view[2] * d[2];
-    const double y = view[3] * d[0] + view[4] * d[1] + view[5] * d[2];
-    const double z = view[6] * d[0] + view[7] * d[1] + view[8] * d[2];
-    if (front) *front = z >= 0;
+    const Vector3 s = view * d;
+    if (front) *front = s.z() >= 0;
     const QPointF c = centre();
     const double r = radius();
-    return QPointF(c.x() + r * x, c.y() - r * y);
+    return QPointF(c.x() + r * s.x(), c.y() - r * s.y());
 }
 
 bool PhasePortrait::directionAt(const QPointF &pos, Vector3 &direction) const
@@ -189,7 +188,7 @@ bool PhasePortrait::directionAt(const QPointF &pos, Vector3 &direction) const
     if (!(r > 0) || rr > 1) return false;
     const double z = std::sqrt(1 - rr);
     // The turn is a rotation: its transpose takes the screen back to the body.
-    for (int i = 0; i < 3; ++i) direction[i] = view[i] * x + view[3 + i] * y + view[6 + i] * z;
+    direction = view.transpose() * Vector3(x, y, z);
     return true;
 }
 
@@ -435,7 +434,7 @@ void PhasePortrait::mouseMoveEvent(QMouseEvent *event)
     dragging = true;
     // Dragging across the sphere's radius turns it by a radian, the near side following the mouse.
     const double r = std::max(1.0, radius());
-    setTurn(multiply(aboutX(d.y() / r), multiply(aboutY(d.x() / r), pressTurn)));
+    setTurn(aboutX(d.y() / r) * (aboutY(d.x() / r) * pressTurn));
 }
 
 void PhasePortrait::mouseReleaseEvent(QMouseEvent *event)

@@ -13,7 +13,6 @@
 #include <QPointF>
 #include <QWidget>
 
-#include <array>
 #include <vector>
 
 #include "poinsot.h"
@@ -48,9 +47,9 @@ public:
     const std::vector<kvelta::Vector3> &measuredPath() const { return measured; } // unit directions
 
     // The picture's geometry, for the mouse and for tests. The sphere's turn maps body-frame
-    // directions to the screen: x to the right, y up, z towards the viewer (row-major 3×3).
-    const std::array<double, 9> &turn() const { return view; }
-    void setTurn(const std::array<double, 9> &rotation);
+    // directions to the screen: x to the right, y up, z towards the viewer.
+    const Eigen::Matrix3d &turn() const { return view; }
+    void setTurn(const Eigen::Matrix3d &rotation);
     QPointF centre() const;
     double radius() const; // pixels
     // Where a unit direction is drawn; front (when asked) tells whether it faces the viewer.
@@ -94,7 +93,7 @@ private:
     std::vector<kvelta::Vector3> currentCurve; // the body's own energy level through now
     std::vector<kvelta::Vector3> path;
     std::vector<kvelta::Vector3> measured; // a measured L path, unit directions; empty for none
-    std::array<double, 9> view;
+    Eigen::Matrix3d view;
 
     QImage background; // everything but the dot and the tail
     bool backgroundValid = false;
@@ -102,6 +101,6 @@ private:
     QTimer *repaintTimer;
 
     QPointF pressAt;
-    std::array<double, 9> pressTurn;
+    Eigen::Matrix3d pressTurn;
     bool pressed = false, dragging = false, swallowRelease = false;
 };

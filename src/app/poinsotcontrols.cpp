@@ -85,7 +85,7 @@ void PoinsotControls::pickMomentumDirection(const kvelta::Vector3 &direction)
     if (!w->glWidget) return;
     const kvelta::Vector3 I = viewMoments();
     const kvelta::Vector3 now = panelOmega();
-    double length = std::sqrt(std::pow(I[0] * now[0], 2) + std::pow(I[1] * now[1], 2) + std::pow(I[2] * now[2], 2));
+    double length = I.cwiseProduct(now).norm();
     // A body at rest has no |L| to keep: the pick then gets a unit one.
     if (!(length > 0) || !std::isfinite(length)) length = 1;
     emit omegaPicked(kvelta::omegaForMomentumDirection(I, direction, length));

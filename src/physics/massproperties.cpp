@@ -2,6 +2,7 @@
 #include "massproperties.h"
 
 #include <Eigen/Eigenvalues>
+#include <Eigen/Geometry>
 
 #include <algorithm>
 #include <cmath>
@@ -69,6 +70,10 @@ struct Powers {
 // formulas into a few vector instructions, and each lane keeps its own sums.
 using Lanes = Eigen::Array<double, 4, 1>;
 constexpr int kLanes = 4;
+
+// A vertex x y z in the caller's table, float or double.
+template <class Real>
+using Point = Eigen::Map<const Eigen::Matrix<Real, 3, 1>>;
 
 // The integrals of 1, x, y, z, x², y², z², xy, yz, zx over the signed tetrahedra (origin,
 // triangle), times 6, 24, 24, 24, 60, 60, 60, 120, 120, 120, and the triangles' normals' lengths
@@ -181,22 +186,6 @@ private:
     std::unique_ptr<std::uint32_t[]> entries;
 };
 
-Eigen::Matrix3d toEigen(const Matrix3 &m)
-{
-    Eigen::Matrix3d e;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) e(r, c) = m[3 * r + c];
-    return e;
-}
-
-Matrix3 fromEigen(const Eigen::Matrix3d &e)
-{
-    Matrix3 m;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) m[3 * r + c] = e(r, c);
-    return m;
-}
-
 // Which moments the frame found equal: none, all, or the two beside the axis of symmetry.
 enum class Symmetry { None, All, AboutX, AboutY, AboutZ };
 
@@ -264,31 +253,24 @@ MassResult compute(const Real *vertices, std::size_t vertexCount, const int *tri
     clearUpperVectorHalves();
 
     // The shift: the mean of the finite vertices (any point near the body would do; a stray
-    // vertex that no triangle uses may be anything). Their spread gives the body's size.
-    double mean[3] = {0, 0, 0}, low[3], high[3];
-    for (int k = 0; k < 3; ++k) {
-        low[k] = std::numeric_limits<double>::infinity();
-        high[k] = -low[k];
-    }
+    // vertex that no triangle uses may be anything). Their bounding box gives the body's size.
+    Eigen::Vector3d mean = Eigen::Vector3d::Zero();
+    Eigen::AlignedBox3d box; // empty
     std::size_t finite = 0;
     for (std::size_t v = 0; v < vertexCount; ++v) {
-        const double p[3] = {double(vertices[3 * v]), double(vertices[3 * v + 1]), double(vertices[3 * v + 2])};
-        if (std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2])) {
-            for (int k = 0; k < 3; ++k) {
-                mean[k] += p[k];
-                low[k] = std::min(low[k], p[k]);
-                high[k] = std::max(high[k], p[k]);
-            }
+        const Eigen::Vector3d p = Point<Real>(vertices + 3 * v).template cast<double>();
+        if (p.allFinite()) {
+            mean += p;
+            box.extend(p);
             ++finite;
         }
     }
     const bool allFinite = finite == vertexCount;
     double reach = 0.0; // the largest distance of a vertex from the shift point along an axis
-    if (finite > 0)
-        for (int k = 0; k < 3; ++k) {
-            mean[k] /= double(finite);
-            reach = std::max({reach, high[k] - mean[k], mean[k] - low[k]});
-        }
+    if (finite > 0) {
+        mean /= double(finite);
+        reach = std::max({reach, (box.max() - mean).maxCoeff(), (mean - box.min()).maxCoeff()});
+    }
 
     // One pass over the triangles: their corners checked, the edges counted and the integrals
     // summed, four triangles at a time (a last block padded with triangles at the shift point,
@@ -317,13 +299,13 @@ MassResult compute(const Real *vertices, std::size_t vertexCount, const int *tri
                 return result;
             }
             for (int c = 0; c < 3; ++c) {
-                const Real *q = vertices + 3 * std::size_t(tri[c]);
-                if (!allFinite
-                    && (!std::isfinite(double(q[0])) || !std::isfinite(double(q[1])) || !std::isfinite(double(q[2])))) {
+                const Point<Real> q(vertices + 3 * std::size_t(tri[c]));
+                if (!allFinite && !q.allFinite()) {
                     result.fault = fault(MeshFault::NotFinite, (long long)tri[c] + 1);
                     return result;
                 }
-                for (int k = 0; k < 3; ++k) p[c][k](lane) = double(q[k]) - mean[k];
+                const Eigen::Vector3d shifted = q.template cast<double>() - mean;
+                for (int k = 0; k < 3; ++k) p[c][k](lane) = shifted[k];
             }
             edges.count(i0, i1);
             edges.count(i1, i2);
@@ -367,25 +349,25 @@ MassResult compute(const Real *vertices, std::size_t vertexCount, const int *tri
     const double m = in[0];
     const double cx = in[1] / m, cy = in[2] / m, cz = in[3] / m;
     body.volume = m;
-    body.centre = {cx + mean[0], cy + mean[1], cz + mean[2]};
+    body.centre = Eigen::Vector3d(cx, cy, cz) + mean;
+    // Term by term on purpose: m (|c|² 1 − c cᵀ) in Eigen rounds otherwise and would move the moments.
     const double xx = in[5] + in[6] - m * (cy * cy + cz * cz);
     const double yy = in[4] + in[6] - m * (cz * cz + cx * cx);
     const double zz = in[4] + in[5] - m * (cx * cx + cy * cy);
     const double xy = -(in[7] - m * cx * cy);
     const double yz = -(in[8] - m * cy * cz);
     const double zx = -(in[9] - m * cz * cx);
-    body.inertia = {xx, xy, zx, xy, yy, yz, zx, yz, zz};
+    body.inertia << xx, xy, zx, xy, yy, yz, zx, yz, zz;
 
-    const Eigen::Matrix3d tensor = toEigen(body.inertia);
     Symmetry symmetry;
-    const Eigen::Matrix3d frame = principalFrame(tensor, symmetry);
-    const Eigen::Matrix3d diagonal = frame.transpose() * tensor * frame;
-    body.axes = fromEigen(frame);
-    body.moments = {diagonal(0, 0), diagonal(1, 1), diagonal(2, 2)};
+    body.axes = principalFrame(body.inertia, symmetry);
+    // The full product, then its diagonal: asked for the diagonal alone, Eigen adds up each term
+    // in another order, and the moments (shown and saved) would move in their last bits.
+    const Eigen::Matrix3d diagonal = body.axes.transpose() * body.inertia * body.axes;
+    body.moments = diagonal.diagonal();
     // Moments taken as equal are made equal, so that a symmetric top moves as one.
     if (symmetry == Symmetry::All) {
-        const double equal = (body.moments[0] + body.moments[1] + body.moments[2]) / 3;
-        body.moments = {equal, equal, equal};
+        body.moments.setConstant(body.moments.sum() / 3);
     } else if (symmetry != Symmetry::None) {
         const int k = int(symmetry) - int(Symmetry::AboutX), i = (k + 1) % 3, j = (k + 2) % 3;
         body.moments[i] = body.moments[j] = (body.moments[i] + body.moments[j]) / 2;
@@ -405,11 +387,10 @@ MassResult compute(const Real *vertices, std::size_t vertexCount, const int *tri
 template <class Real>
 void move(const MassProperties &body, Real *vertices, std::size_t vertexCount)
 {
-    const Matrix3 &r = body.axes;
     for (std::size_t v = 0; v < vertexCount; ++v) {
-        Real *p = vertices + 3 * v;
-        const double d[3] = {p[0] - body.centre[0], p[1] - body.centre[1], p[2] - body.centre[2]};
-        for (int c = 0; c < 3; ++c) p[c] = Real(r[c] * d[0] + r[3 + c] * d[1] + r[6 + c] * d[2]);
+        Eigen::Map<Eigen::Matrix<Real, 3, 1>> p(vertices + 3 * v);
+        const Eigen::Vector3d d = p.template cast<double>() - body.centre;
+        p = (body.axes.transpose() * d).template cast<Real>();
     }
 }
 

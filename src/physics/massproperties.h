@@ -12,7 +12,6 @@
 // passes through itself gives the integrals of its signed winding, not of a solid.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -39,8 +38,6 @@ struct MeshFault {
     int triangles = 0;
 };
 
-// Row-major 3×3 matrix.
-using Matrix3 = std::array<double, 9>;
 // As in poinsot.h: not zeroed when default-constructed.
 using Vector3 = Eigen::Vector3d;
 
@@ -48,11 +45,11 @@ struct MassProperties {
     double volume = 0.0;              // also the mass, at density 1
     Vector3 centre = Vector3::Zero(); // centre of mass, in mesh coordinates
     // Inertia tensor about the centre of mass, along the mesh axes.
-    Matrix3 inertia{};
+    Eigen::Matrix3d inertia = Eigen::Matrix3d::Zero();
     // The principal frame: a rotation whose columns are the principal axes in mesh coordinates,
     // right-handed, and of all such frames the one closest to the mesh's own axes (so that a
     // body modelled along X, Y, Z keeps its axes; equal moments leave the mesh axes alone).
-    Matrix3 axes{};
+    Eigen::Matrix3d axes = Eigen::Matrix3d::Zero();
     // The moments about axes' columns, in the same order.
     Vector3 moments = Vector3::Zero();
     // True when the triangles faced inward everywhere and the result is that of the mesh turned.

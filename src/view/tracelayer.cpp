@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <Eigen/Core>
+
 namespace kvelta {
 
 namespace {
@@ -607,21 +609,17 @@ void TraceLayer::feedCopies(const TraceStrip (&strips)[kTraces], double budgetMs
     // The most pixels a unit of length can span under the last paint's matrices, in any
     // direction: the larger singular value of the first two rows of viewport × projection ×
     // modelview. Only an affine projection has one bound for the whole scene.
-    GLdouble projection[16];
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    const double *modelview = lastGLKey.data();
-    const bool affine = projection[3] == 0 && projection[7] == 0 && projection[11] == 0 && projection[15] == 1
-                        && modelview[3] == 0 && modelview[7] == 0 && modelview[11] == 0 && modelview[15] == 1;
-    double rows[2][3];
-    for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < 3; ++c) {
-            double v = 0;
-            for (int k = 0; k < 4; ++k) v += projection[4 * k + r] * modelview[4 * c + k];
-            rows[r][c] = v * lastGLKey[kViewportAt + 2 + r] / 2;
-        }
-    const double xx = rows[0][0] * rows[0][0] + rows[0][1] * rows[0][1] + rows[0][2] * rows[0][2];
-    const double xy = rows[0][0] * rows[1][0] + rows[0][1] * rows[1][1] + rows[0][2] * rows[1][2];
-    const double yy = rows[1][0] * rows[1][0] + rows[1][1] * rows[1][1] + rows[1][2] * rows[1][2];
+    GLdouble projectionValues[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projectionValues);
+    const Eigen::Map<const Eigen::Matrix4d> projection(projectionValues), modelview(lastGLKey.data());
+    const Eigen::RowVector4d affineRow(0, 0, 0, 1);
+    const bool affine = projection.row(3) == affineRow && modelview.row(3) == affineRow;
+    const Eigen::Matrix4d clip = projection * modelview;
+    Eigen::Matrix<double, 2, 3> rows = clip.topLeftCorner<2, 3>();
+    for (int r = 0; r < 2; ++r) rows.row(r) = rows.row(r) * lastGLKey[kViewportAt + 2 + r] / 2;
+    // That singular value is the root of the larger eigenvalue of rows · rowsᵀ.
+    const Eigen::Matrix2d gram = rows * rows.transpose();
+    const double xx = gram(0, 0), xy = gram(0, 1), yy = gram(1, 1);
     const double pixelsPerUnit = std::sqrt(0.5 * (xx + yy) + std::sqrt(0.25 * (xx - yy) * (xx - yy) + xy * xy));
     copiesUsable = affine && std::isfinite(pixelsPerUnit) && pixelsPerUnit > 0;
     if (!copiesUsable) return;

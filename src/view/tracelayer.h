@@ -112,7 +112,8 @@ private:
         const double *points = nullptr;
         int count = 0;
         int endAfter = 0;
-        double last[3] = {0, 0, 0}; // the newest point drawn, to notice it rewritten
+        // The newest point drawn, to notice it rewritten: raw bytes, compared bit for bit.
+        double last[3] = {0, 0, 0};
         float r = 0, g = 0, b = 0;
     };
 
@@ -175,7 +176,7 @@ private:
     struct Copy {
         TraceSimplifier simplified;
         const double *source = nullptr;
-        double last[3] = {0, 0, 0};
+        double last[3] = {0, 0, 0}; // raw bytes, as in Drawn
     };
     static bool sync(Copy &c, const TraceStrip &s, double tolerance);
     Copy shown[kTraces], next[kTraces];

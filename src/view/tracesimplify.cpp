@@ -8,6 +8,8 @@
 
 namespace kvelta {
 
+using Eigen::Vector3d;
+
 namespace {
 
 // The cones work with 90 % of the tolerance, so that a run may end up to endSlack short of its
@@ -27,17 +29,14 @@ const double kLongestListed = 8;
 // An entry links to the next in 24 bits.
 const std::size_t kMaxEntries = (std::size_t(1) << 24) - 2;
 
-// Three doubles seen as Eigen's vector, for its dot and cross products and norm.
-using Vec = Eigen::Map<const Eigen::Vector3d>;
-
 // The angle between two unit vectors, accurate for small angles too.
-inline double angleBetween(const double *a, const double *b)
+inline double angleBetween(const Vector3d &a, const Vector3d &b)
 {
-    return std::atan2(Vec(a).cross(Vec(b)).norm(), Vec(a).dot(Vec(b)));
+    return std::atan2(a.cross(b).norm(), a.dot(b));
 }
 
 struct Cone {
-    double axis[3];
+    Vector3d axis;
     double half;
 };
 
@@ -52,17 +51,15 @@ bool intersect(const Cone &a, const Cone &b, Cone &out)
     if (lo > hi) return false;
     const double mid = 0.5 * (lo + hi);
     out.half = 0.5 * (hi - lo);
-    const double c = Vec(a.axis).dot(Vec(b.axis));
-    double w[3] = {b.axis[0] - c * a.axis[0], b.axis[1] - c * a.axis[1], b.axis[2] - c * a.axis[2]};
-    const double wn = Vec(w).norm();
+    const Vector3d w = b.axis - a.axis.dot(b.axis) * a.axis;
+    const double wn = w.norm();
     if (!(wn > 1e-300)) {
-        std::copy(a.axis, a.axis + 3, out.axis);
+        out.axis = a.axis;
         return true;
     }
     const double cm = std::cos(mid), sm = std::sin(mid);
-    for (int k = 0; k < 3; ++k) out.axis[k] = cm * a.axis[k] + sm * w[k] / wn;
-    const double n = Vec(out.axis).norm();
-    for (double &v : out.axis) v /= n;
+    out.axis = cm * a.axis + sm * w / wn; // out may be a: each coefficient reads only its own
+    out.axis /= out.axis.norm();
     return true;
 }
 
@@ -128,15 +125,12 @@ std::size_t TraceSimplifier::memoryBytes() const
            + cells.capacity() * sizeof(Cell) + entries.capacity() * sizeof(Entry);
 }
 
-void TraceSimplifier::vertex(int i, double out[3]) const
+Vector3d TraceSimplifier::vertex(int i) const
 {
-    const float *v = verts.data() + 3 * std::size_t(i);
-    out[0] = v[0];
-    out[1] = v[1];
-    out[2] = v[2];
+    return Eigen::Map<const Eigen::Vector3f>(verts.data() + 3 * std::size_t(i)).cast<double>();
 }
 
-void TraceSimplifier::pushVertex(const double *p)
+void TraceSimplifier::pushVertex(const Vector3d &p)
 {
     if (verts.size() + 3 > verts.capacity()) verts.reserve(verts.capacity() + verts.capacity() / 8 + 3072);
     verts.push_back(float(p[0]));
@@ -145,7 +139,7 @@ void TraceSimplifier::pushVertex(const double *p)
     ++counts.back();
 }
 
-void TraceSimplifier::startStrip(const double *p)
+void TraceSimplifier::startStrip(const Vector3d &p)
 {
     if (first.size() == first.capacity()) {
         first.reserve(first.capacity() + first.capacity() / 8 + 1024);
@@ -156,23 +150,20 @@ void TraceSimplifier::startStrip(const double *p)
     pushVertex(p);
     open = true;
     anchor = vertexCount() - 1;
-    vertex(anchor, anchorPoint);
+    anchorPoint = vertex(anchor);
     hasEnd = false;
     hasSkipped = false;
     restartRun();
 }
 
-void TraceSimplifier::setProvisional(const double *p)
+void TraceSimplifier::setProvisional(const Vector3d &p)
 {
     if (!hasEnd) {
         pushVertex(p);
         hasEnd = true;
         return;
     }
-    float *v = verts.data() + verts.size() - 3;
-    v[0] = float(p[0]);
-    v[1] = float(p[1]);
-    v[2] = float(p[2]);
+    Eigen::Map<Eigen::Vector3f>(verts.data() + verts.size() - 3) = p.cast<float>();
 }
 
 void TraceSimplifier::restartRun()
@@ -186,7 +177,7 @@ void TraceSimplifier::commitProvisional()
     if (!hasEnd) return;
     if (merge) insertSegment(anchor);
     ++anchor;
-    vertex(anchor, anchorPoint);
+    anchorPoint = vertex(anchor);
     hasEnd = false;
     restartRun();
 }
@@ -199,15 +190,15 @@ void TraceSimplifier::closeStrip()
 
 // Makes p the new end of the run from the anchor if the segment from the anchor to p (as
 // stored, in floats) passes within the tolerance of every point of the run and of p itself.
-bool TraceSimplifier::extend(const double *p)
+bool TraceSimplifier::extend(const Vector3d &p)
 {
-    const double v[3] = {p[0] - anchorPoint[0], p[1] - anchorPoint[1], p[2] - anchorPoint[2]};
-    const double r = Vec(v).norm();
+    const Vector3d v = p - anchorPoint;
+    const double r = v.norm();
     bool free = coneFree;
-    Cone cone{{axis[0], axis[1], axis[2]}, halfAngle};
+    Cone cone{axis, halfAngle};
     if (r > runTol) {
         // The directions whose ray from the anchor passes within runTol of p.
-        const Cone cap{{v[0] / r, v[1] / r, v[2] / r}, std::asin(runTol / r)};
+        const Cone cap{v / r, std::asin(runTol / r)};
         if (free)
             cone = cap;
         else if (!intersect(cone, cap, cone))
@@ -215,26 +206,25 @@ bool TraceSimplifier::extend(const double *p)
         free = false;
     }
     // Every earlier point lies within runTol of the ray; one beyond the end by at most endSlack
-    // is still within the tolerance of the segment.
-    const double e[3] = {double(float(p[0])) - anchorPoint[0], double(float(p[1])) - anchorPoint[1],
-                         double(float(p[2])) - anchorPoint[2]};
-    const double length = Vec(e).norm();
+    // is still within the tolerance of the segment. The end is checked as it will be stored.
+    const Vector3d e = p.cast<float>().cast<double>() - anchorPoint;
+    const double length = e.norm();
     if (length < farthest - endSlack) return false;
     if (!free) {
         if (!(length > 0)) return false;
-        const double u[3] = {e[0] / length, e[1] / length, e[2] / length};
-        if (angleBetween(u, cone.axis) > cone.half) return false;
+        if (angleBetween(e / length, cone.axis) > cone.half) return false;
     }
     coneFree = free;
-    std::copy(cone.axis, cone.axis + 3, axis);
+    axis = cone.axis;
     halfAngle = cone.half;
     farthest = std::max(farthest, r);
     setProvisional(p);
     return true;
 }
 
-void TraceSimplifier::append(const double *p)
+void TraceSimplifier::append(const double *point)
 {
+    const Vector3d p = Eigen::Map<const Vector3d>(point);
     ++fedCount;
     if (tol <= 0) {
         // Nothing to simplify: every point is a vertex of one strip.
@@ -260,7 +250,7 @@ void TraceSimplifier::append(const double *p)
             endsAtSkipped = false;
         }
         hasSkipped = true;
-        std::copy(p, p + 3, skipped);
+        skipped = p;
         return;
     }
     if (!open) {
@@ -272,13 +262,12 @@ void TraceSimplifier::append(const double *p)
             // Only one point was covered: the strip that ended there goes on.
             open = true;
             anchor = vertexCount() - 1;
-            vertex(anchor, anchorPoint);
+            anchorPoint = vertex(anchor);
             hasEnd = false;
             hasSkipped = false;
             restartRun();
         } else {
-            const double from[3] = {skipped[0], skipped[1], skipped[2]};
-            startStrip(from);
+            startStrip(skipped);
         }
     }
     if (extend(p)) return;
@@ -287,7 +276,7 @@ void TraceSimplifier::append(const double *p)
         // Not even alone (a tolerance below the rounding of floats): a vertex of its own.
         pushVertex(p);
         anchor = vertexCount() - 1;
-        vertex(anchor, anchorPoint);
+        anchorPoint = vertex(anchor);
     }
 }
 
@@ -302,18 +291,15 @@ bool TraceSimplifier::feed(const double *points, int count, int budget)
 
 // ---- the spatial hash of finished segments ----------------------------------------------------
 
-double TraceSimplifier::segmentDistance2(int a, const double *p) const
+double TraceSimplifier::segmentDistance2(int a, const Vector3d &p) const
 {
-    double s0[3], s1[3];
-    vertex(a, s0);
-    vertex(a + 1, s1);
-    const double d[3] = {s1[0] - s0[0], s1[1] - s0[1], s1[2] - s0[2]};
-    const double w[3] = {p[0] - s0[0], p[1] - s0[1], p[2] - s0[2]};
-    const double dd = Vec(d).squaredNorm();
-    double t = dd > 0 ? Vec(w).dot(Vec(d)) / dd : 0;
+    const Vector3d s0 = vertex(a);
+    const Vector3d d = vertex(a + 1) - s0;
+    const Vector3d w = p - s0;
+    const double dd = d.squaredNorm();
+    double t = dd > 0 ? w.dot(d) / dd : 0;
     t = std::min(1.0, std::max(0.0, t));
-    const double q[3] = {w[0] - t * d[0], w[1] - t * d[1], w[2] - t * d[2]};
-    return Vec(q).squaredNorm();
+    return (w - t * d).squaredNorm();
 }
 
 std::int64_t TraceSimplifier::halfCellIndex(double x) const
@@ -381,20 +367,19 @@ TraceSimplifier::Cell &TraceSimplifier::cellFor(std::uint64_t key)
 
 void TraceSimplifier::insertSegment(int a)
 {
-    double s0[3], s1[3];
-    vertex(a, s0);
-    vertex(a + 1, s1);
-    const double d[3] = {s1[0] - s0[0], s1[1] - s0[1], s1[2] - s0[2]};
+    const Vector3d s0 = vertex(a);
+    const Vector3d d = vertex(a + 1) - s0;
+    const double length = d.norm();
     // A jump across the sphere (a body turning by a large angle from one frame to the next) would
     // fill many cells for a segment that later points hardly ever run along: it is kept out.
-    if (Vec(d).norm() > kLongestListed * cellSize) return;
+    if (length > kLongestListed * cellSize) return;
     // Each cell on the segment's way lists it once, with the half-size sub-cells it passes:
     // samples at most one tolerance apart, each counted with the sub-cells within half a
     // tolerance of it, reach every sub-cell that holds a point of the segment. A point within the
     // tolerance of the segment then has the segment's nearest point in one of the sub-cells that
     // the cube of one tolerance about it touches, which is where covered() looks.
-    const int n = std::max(1, int(std::ceil(Vec(d).norm() / tol)));
-    const double reach = 0.5 * Vec(d).norm() / n;
+    const int n = std::max(1, int(std::ceil(length / tol)));
+    const double reach = 0.5 * length / n;
     struct Reached {
         std::uint64_t key;
         unsigned mask;
@@ -411,7 +396,7 @@ void TraceSimplifier::insertSegment(int a)
     };
     for (int k = 0; k <= n; ++k) {
         const double t = double(k) / n;
-        const double c[3] = {s0[0] + t * d[0], s0[1] + t * d[1], s0[2] + t * d[2]};
+        const Vector3d c = s0 + t * d;
         std::int64_t lo[3], hi[3];
         for (int j = 0; j < 3; ++j) {
             lo[j] = halfCellIndex(c[j] - reach);
@@ -455,7 +440,7 @@ bool TraceSimplifier::pushEntry(int segment, unsigned mask, std::int32_t next)
     return true;
 }
 
-bool TraceSimplifier::covered(const double *p)
+bool TraceSimplifier::covered(const Vector3d &p)
 {
     // The open strip's last two segments do not count: the points just after a vertex lie close
     // to the segment before it, and the strip would break at every vertex.

@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <Eigen/Core>
+
 namespace kvelta {
 
 class TraceSimplifier
@@ -70,15 +72,15 @@ private:
         std::int32_t head = -1;
     };
 
-    void startStrip(const double *p);
-    void pushVertex(const double *p);
-    void setProvisional(const double *p);
+    void startStrip(const Eigen::Vector3d &p);
+    void pushVertex(const Eigen::Vector3d &p);
+    void setProvisional(const Eigen::Vector3d &p);
     void commitProvisional();
     void closeStrip();
     void restartRun();
-    bool extend(const double *p);
-    bool covered(const double *p);
-    double segmentDistance2(int a, const double *p) const;
+    bool extend(const Eigen::Vector3d &p);
+    bool covered(const Eigen::Vector3d &p);
+    double segmentDistance2(int a, const Eigen::Vector3d &p) const;
     void insertSegment(int a);
     std::int64_t halfCellIndex(double x) const;
     static std::uint64_t cellKeyOfHalf(const std::int64_t q[3], int &octant);
@@ -87,7 +89,7 @@ private:
     Cell &cellFor(std::uint64_t key);
     void grow();
     void releaseHash();
-    void vertex(int i, double out[3]) const;
+    Eigen::Vector3d vertex(int i) const; // as stored, in floats
 
     double tol = 0;
     bool merge = true;
@@ -102,15 +104,15 @@ private:
     bool open = false;
     int anchor = -1;
     bool hasEnd = false;
-    double anchorPoint[3] = {0, 0, 0};
+    Eigen::Vector3d anchorPoint = Eigen::Vector3d::Zero();
     // The run from the anchor: the cone of directions that serve all its points.
     bool coneFree = true; // no point yet far enough from the anchor to constrain the direction
-    double axis[3] = {0, 0, 0};
+    Eigen::Vector3d axis = Eigen::Vector3d::Zero();
     double halfAngle = 0;
     double farthest = 0;
     // While no strip is open, the last point skipped: the next strip starts there.
     bool hasSkipped = false;
-    double skipped[3] = {0, 0, 0};
+    Eigen::Vector3d skipped = Eigen::Vector3d::Zero();
     bool endsAtSkipped = false; // and the last strip ends there
 
     // Spatial hash of the finished segments (each named by the index of its first vertex).

@@ -153,9 +153,7 @@ private slots:
         // Where that pixel lies on the sphere, from the picture's turn: x right, y up, z to the viewer.
         const double x = (at.x() - p->centre().x()) / r, y = (p->centre().y() - at.y()) / r;
         const double z = std::sqrt(1 - x * x - y * y);
-        const auto &t = p->turn();
-        const Vector3 expected{t[0] * x + t[3] * y + t[6] * z, t[1] * x + t[4] * y + t[7] * z,
-                               t[2] * x + t[5] * y + t[8] * z};
+        const Vector3 expected = p->turn().transpose() * Vector3(x, y, z);
         QTest::mouseClick(p, Qt::LeftButton, Qt::NoModifier, at);
 
         const Vector3 L = momentum();
@@ -203,7 +201,7 @@ private slots:
         QCOMPARE(picked, 3); // half the poles face the viewer
 
         const Vector3 L = momentum();
-        const auto turn = p->turn();
+        const Eigen::Matrix3d turn = p->turn();
         const QPoint from = p->centre().toPoint();
         QTest::mousePress(p, Qt::LeftButton, Qt::NoModifier, from);
         QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(40, 25)),

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include <Eigen/LU>
+
 #include "massproperties.h"
 
 using namespace kvelta;
@@ -186,8 +188,8 @@ Mesh unitCube()
     return m;
 }
 
-// Rotation matrix (row-major) from a random unit quaternion.
-Matrix3 randomRotation(std::mt19937 &random)
+// Rotation matrix from a random unit quaternion.
+Eigen::Matrix3d randomRotation(std::mt19937 &random)
 {
     std::normal_distribution<double> normal;
     double q[4];
@@ -198,13 +200,15 @@ Matrix3 randomRotation(std::mt19937 &random)
     }
     len = std::sqrt(len);
     const double w = q[0] / len, x = q[1] / len, y = q[2] / len, z = q[3] / len;
-    return {1 - 2 * (y * y + z * z), 2 * (x * y - w * z),     2 * (x * z + w * y),
-            2 * (x * y + w * z),     1 - 2 * (x * x + z * z), 2 * (y * z - w * x),
-            2 * (x * z - w * y),     2 * (y * z + w * x),     1 - 2 * (x * x + y * y)};
+    Eigen::Matrix3d r;
+    r << 1 - 2 * (y * y + z * z), 2 * (x * y - w * z), 2 * (x * z + w * y), //
+        2 * (x * y + w * z), 1 - 2 * (x * x + z * z), 2 * (y * z - w * x),  //
+        2 * (x * z - w * y), 2 * (y * z + w * x), 1 - 2 * (x * x + y * y);
+    return r;
 }
 
 // A turn by at most maxAngle about a random axis.
-Matrix3 smallRotation(std::mt19937 &random, double maxAngle)
+Eigen::Matrix3d smallRotation(std::mt19937 &random, double maxAngle)
 {
     std::normal_distribution<double> normal;
     double n[3], len = 0;
@@ -216,34 +220,27 @@ Matrix3 smallRotation(std::mt19937 &random, double maxAngle)
     const double angle = std::uniform_real_distribution<double>(0, maxAngle)(random);
     const double w = std::cos(angle / 2), s = std::sin(angle / 2) / len;
     const double x = n[0] * s, y = n[1] * s, z = n[2] * s;
-    return {1 - 2 * (y * y + z * z), 2 * (x * y - w * z),     2 * (x * z + w * y),
-            2 * (x * y + w * z),     1 - 2 * (x * x + z * z), 2 * (y * z - w * x),
-            2 * (x * z - w * y),     2 * (y * z + w * x),     1 - 2 * (x * x + y * y)};
+    Eigen::Matrix3d r;
+    r << 1 - 2 * (y * y + z * z), 2 * (x * y - w * z), 2 * (x * z + w * y), //
+        2 * (x * y + w * z), 1 - 2 * (x * x + z * z), 2 * (y * z - w * x),  //
+        2 * (x * z - w * y), 2 * (y * z + w * x), 1 - 2 * (x * x + y * y);
+    return r;
 }
 
-void turn(Mesh &m, const Matrix3 &q, const double *offset = nullptr)
+void turn(Mesh &m, const Eigen::Matrix3d &q, const Vector3 &offset = Vector3::Zero())
 {
     for (std::size_t v = 0; v < m.vertices.size(); v += 3) {
-        const double p[3] = {m.vertices[v], m.vertices[v + 1], m.vertices[v + 2]};
-        for (int row = 0; row < 3; ++row)
-            m.vertices[v + row] =
-                q[3 * row] * p[0] + q[3 * row + 1] * p[1] + q[3 * row + 2] * p[2] + (offset ? offset[row] : 0.0);
+        Eigen::Map<Vector3> p(&m.vertices[v]);
+        const Vector3 turned = q * p + offset;
+        p = turned;
     }
 }
 
 // Orthonormal columns and determinant +1.
-bool isRotation(const Matrix3 &f)
+bool isRotation(const Eigen::Matrix3d &f)
 {
-    for (int a = 0; a < 3; ++a)
-        for (int b = 0; b < 3; ++b) {
-            double dot = 0;
-            for (int row = 0; row < 3; ++row) dot += f[3 * row + a] * f[3 * row + b];
-            if (std::abs(dot - (a == b ? 1.0 : 0.0)) > 1e-12) return false;
-        }
-    double det = 0;
-    for (int c = 0; c < 3; ++c)
-        det += f[c] * (f[3 + (c + 1) % 3] * f[6 + (c + 2) % 3] - f[3 + (c + 2) % 3] * f[6 + (c + 1) % 3]);
-    return std::abs(det - 1) < 1e-12;
+    if ((f.transpose() * f - Eigen::Matrix3d::Identity()).cwiseAbs().maxCoeff() > 1e-12) return false;
+    return std::abs(f.determinant() - 1) < 1e-12;
 }
 
 bool close(double actual, double expected, double relative)
@@ -323,7 +320,7 @@ private slots:
             QVERIFY2(close(r.body.centre[k], expected.centre[k], 1e-12), qPrintable(show(r.body.centre)));
             QVERIFY2(close(r.body.moments[k], expected.moments[k], 1e-12), qPrintable(show(r.body.moments)));
             for (int c = 0; c < 3; ++c)
-                QVERIFY2(std::abs(r.body.axes[3 * k + c] - (k == c ? 1.0 : 0.0)) < 1e-9, "frame not the mesh axes");
+                QVERIFY2(std::abs(r.body.axes(k, c) - (k == c ? 1.0 : 0.0)) < 1e-9, "frame not the mesh axes");
         }
     }
 
@@ -339,8 +336,8 @@ private slots:
         for (int trial = 0; trial < 20; ++trial) {
             // Turns of less than 45° leave the box's own axes closest: the frame is q itself.
             const bool small = trial % 2 == 1;
-            const Matrix3 q = small ? smallRotation(random, M_PI / 4.5) : randomRotation(random);
-            const double offset[3] = {250.5, -400.25, 330.125};
+            const Eigen::Matrix3d q = small ? smallRotation(random, M_PI / 4.5) : randomRotation(random);
+            const Vector3 offset(250.5, -400.25, 330.125);
             Mesh m = box(dims[0], dims[1], dims[2]);
             turn(m, q, offset);
             const MassResult r = massProperties(m.vertices, m.triangles);
@@ -354,8 +351,7 @@ private slots:
             for (int c = 0; c < 3; ++c) {
                 boxAxis[c] = -1;
                 for (int j = 0; j < 3; ++j) {
-                    double dot = 0;
-                    for (int row = 0; row < 3; ++row) dot += b.axes[3 * row + c] * q[3 * row + j];
+                    const double dot = b.axes.col(c).dot(q.col(j));
                     if (std::abs(std::abs(dot) - 1) < 1e-10)
                         boxAxis[c] = j;
                     else
@@ -367,8 +363,7 @@ private slots:
             }
             QVERIFY2(isRotation(b.axes), "frame not a right-handed rotation");
             if (small)
-                for (int k = 0; k < 9; ++k)
-                    QVERIFY2(std::abs(b.axes[k] - q[k]) < 1e-10, qPrintable(QStringLiteral("trial %1").arg(trial)));
+                QVERIFY2((b.axes - q).cwiseAbs().maxCoeff() < 1e-10, qPrintable(QStringLiteral("trial %1").arg(trial)));
 
             moveToPrincipalFrame(b, m.vertices.data(), m.vertices.size() / 3);
             for (std::size_t v = 0; v < m.vertices.size(); v += 3)
@@ -402,8 +397,7 @@ private slots:
             // The n-fold symmetry (n ≥ 3) makes the two moments across equal, and the frame
             // stays the mesh's own rather than any turn about the axis.
             QVERIFY(close(b.moments[0], b.moments[1], 1e-12));
-            for (int k = 0; k < 9; ++k)
-                QVERIFY2(std::abs(b.axes[k] - (k % 4 == 0 ? 1.0 : 0.0)) < 1e-12, "symmetric top turned");
+            QVERIFY2((b.axes - Eigen::Matrix3d::Identity()).cwiseAbs().maxCoeff() < 1e-12, "symmetric top turned");
         }
         {
             const Mesh sphere = icosphere(4);
@@ -447,36 +441,36 @@ private slots:
         for (int trial = 0; trial < 15; ++trial) {
             const int kind = trial % 3;
             Mesh m = kind == 0 ? box(1, 1, 1) : polygonPrism(7, 0.5, 2);
-            Matrix3 q;
+            Eigen::Matrix3d q;
             if (kind == 0) {
                 q = randomRotation(random);
             } else if (kind == 1) {
                 const double a = 0.1 + 0.3 * trial;
-                q = {std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a), 0, 0, 0, 1};
+                q << std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a), 0, 0, 0, 1;
             } else {
                 q = smallRotation(random, 0.5);
             }
             turn(m, q);
             const MassResult r = massProperties(m.vertices, m.triangles);
             QCOMPARE(r.fault.kind, MeshFault::None);
-            const Matrix3 &f = r.body.axes;
+            const Eigen::Matrix3d &f = r.body.axes;
             const QByteArray where = QStringLiteral("trial %1").arg(trial).toUtf8();
             if (kind < 2) {
-                for (int k = 0; k < 9; ++k) QVERIFY2(std::abs(f[k] - (k % 4 == 0 ? 1.0 : 0.0)) < 1e-9, where);
+                QVERIFY2((f - Eigen::Matrix3d::Identity()).cwiseAbs().maxCoeff() < 1e-9, where);
             } else {
                 QVERIFY(isRotation(f));
-                for (int row = 0; row < 3; ++row) QVERIFY2(std::abs(f[3 * row + 2] - q[3 * row + 2]) < 1e-9, where);
+                QVERIFY2((f.col(2) - q.col(2)).cwiseAbs().maxCoeff() < 1e-9, where);
                 // The frames q Rz(φ): the trace of q Rz(φ) is the sum of q's diagonal terms
                 // with its first two columns mixed by φ.
                 double best = -3;
                 for (int s = 0; s < 20000; ++s) {
                     const double phi = 2 * M_PI * s / 20000, c = std::cos(phi), sn = std::sin(phi);
-                    best = std::max(best, q[0] * c + q[1] * sn - q[3] * sn + q[4] * c + q[8]);
+                    best = std::max(best, q(0, 0) * c + q(0, 1) * sn - q(1, 0) * sn + q(1, 1) * c + q(2, 2));
                 }
-                QVERIFY2(f[0] + f[4] + f[8] >= best - 1e-9, qPrintable(QStringLiteral("trial %1: trace %2, best %3")
-                                                                           .arg(trial)
-                                                                           .arg(f[0] + f[4] + f[8], 0, 'g', 15)
-                                                                           .arg(best, 0, 'g', 15)));
+                QVERIFY2(f.trace() >= best - 1e-9, qPrintable(QStringLiteral("trial %1: trace %2, best %3")
+                                                                  .arg(trial)
+                                                                  .arg(f.trace(), 0, 'g', 15)
+                                                                  .arg(best, 0, 'g', 15)));
             }
             QVERIFY(close(r.body.moments[0], r.body.moments[1], 1e-12));
             // Read from a file, the same body's moments differ by float rounding (about 1e-7):
