@@ -465,11 +465,10 @@ void MainWindow::noteMoments()
         return;
     }
     // Only the largest moment can exceed the other two together: the note names that inequality.
-    const double I[3] = {glWidget->Ix, glWidget->Iy, glWidget->Iz};
+    const kvelta::Vector3 I(glWidget->Ix, glWidget->Iy, glWidget->Iz);
     const char *const names[3] = {"Ix", "Iy", "Iz"};
-    int k = 0;
-    for (int i = 1; i < 3; ++i)
-        if (I[i] > I[k]) k = i;
+    Eigen::Index k = 0;
+    I.maxCoeff(&k); // the first of equal largest
     const int a = (k + 1) % 3, b = (k + 2) % 3;
     const QLocale locale;
     shownMomentsNote =

@@ -116,7 +116,7 @@ ExactMotion::ExactMotion() = default;
 
 ExactMotion::ExactMotion(double Ix, double Iy, double Iz, const Vector3d &w0, const Matrix3d &R0in)
 {
-    const double I[3] = {Ix, Iy, Iz};
+    const Vector3d I(Ix, Iy, Iz);
     if (!R0in.allFinite() || !w0.allFinite()) {
         why = Problem::NotFinite;
         if (R0in.allFinite()) {
@@ -127,11 +127,9 @@ ExactMotion::ExactMotion(double Ix, double Iy, double Iz, const Vector3d &w0, co
     }
     R0 = R0in;
     orthonormalise(R0);
-    for (double v : I) {
-        if (!(v > 0) || !std::isfinite(v)) {
-            why = Problem::MomentNotPositive;
-            return;
-        }
+    if (!(I.array() > 0).all() || !I.allFinite()) {
+        why = Problem::MomentNotPositive;
+        return;
     }
     // The energy and |L| must be finite for any of the closed forms.
     double twoE = 0, L2 = 0;

@@ -127,11 +127,11 @@ double angularMomentumSquared(double Ix, double Iy, double Iz, double wx, double
 
 double largestAngularSpeed(double Ix, double Iy, double Iz, double wx, double wy, double wz)
 {
-    const double I[3] = {Ix, Iy, Iz};
-    const double u[3] = {Ix * Ix * wx * wx, Iy * Iy * wy * wy, Iz * Iz * wz * wz};
-    double largest = wx * wx + wy * wy + wz * wz;
-    if (!(Ix > 0 && Iy > 0 && Iz > 0)) return std::sqrt(largest);
-    const double L2 = u[0] + u[1] + u[2], twoE = u[0] / I[0] + u[1] / I[1] + u[2] / I[2];
+    const Eigen::Vector3d I(Ix, Iy, Iz), w(wx, wy, wz);
+    const Eigen::Vector3d u = I.cwiseProduct(I).cwiseProduct(w).cwiseProduct(w); // L's squared components
+    double largest = w.squaredNorm();
+    if (!(I.array() > 0).all()) return std::sqrt(largest);
+    const double L2 = u.sum(), twoE = u.cwiseQuotient(I).sum();
     // Rounding may put an end a hair below zero in one component.
     const double slack = 1e-12 * L2;
     for (int i = 0; i < 3; ++i)
