@@ -7,6 +7,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/docs/screenshot.png}
+# The program runs in data/, so a relative name is made absolute here.
+out=$(cd "$(dirname "$out")" && pwd)/$(basename "$out")
 command -v xdotool >/dev/null || { echo "needs xdotool (apt-get install xdotool)"; exit 1; }
 [ -x "$root/build/src/kvelta" ] || "$root/scripts/build.sh"
 home=$(mktemp -d)
@@ -25,10 +27,11 @@ xdotool mousemove 680 569 click 1
 if [ "${SHOT_PLOT:-0}" = 1 ]; then
   xdotool key ctrl+g
   sleep 0.5
-  # View, then its second entry.
-  xdotool mousemove 129 10 click 1
+  # View (Alt+V, the menu's own key, wherever the menus lie; it opens on its first entry), then
+  # its second entry, the vectors.
+  xdotool key alt+v
   sleep 0.5
-  xdotool mousemove 200 59 click 1
+  xdotool key Down Return
 fi
 sleep ${SHOT_SECONDS:-8}
 if [ "${SHOT_PLOT:-0}" = 1 ]; then
